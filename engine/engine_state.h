@@ -1,0 +1,87 @@
+// The engine's one record: settings view, display fields, ring count, phases, colour planes,
+// pattern tables, placement maps and the rebuild flag, with the capacities of its buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/random.h"
+#include "settings/settings.h"
+
+class PointWorkers;
+
+/// Colour planes: rows 0..1200 of columns 0..1600, indexed [row * PlaneColumns + column].
+constexpr int32_t PlaneRows = 1201;
+constexpr int32_t PlaneColumns = 1601;
+constexpr size_t PlaneCells = size_t{PlaneRows} * PlaneColumns;
+
+/// Pattern tables: entry [r][k] sits at the flat position r * TableColumns + k, so a point past
+/// 1600 continues in the next row. The capacity covers every ring count the forms and the
+/// wallpaper can reach: 1829 rings with one segment end at 1829 * 1601 + 10974.
+constexpr int32_t TableColumns = 1601;
+constexpr int32_t TableCapacity = 1829 * TableColumns + 10974 + 1;
+
+/// Placement maps: entry [s][r][k] sits at (s * MapRings + r) * MapPoints + k. The capacity
+/// covers the full-screen form's largest case, 12 segments of 686 rings.
+constexpr int32_t MapRings = 601;
+constexpr int32_t MapPoints = 801;
+constexpr int32_t MapCapacity = (11 * MapRings + 686) * MapPoints + 343 + 1;
+
+/// A map coordinate off the image.
+constexpr int32_t OffImage = -1;
+
+/// A zero-filled buffer allocated once; untouched pages cost no memory.
+class ZeroBuffer {
+public:
+    explicit ZeroBuffer(size_t size);
+    ~ZeroBuffer();
+    ZeroBuffer(const ZeroBuffer&) = delete;
+    ZeroBuffer& operator=(const ZeroBuffer&) = delete;
+
+    int32_t* Data() { return data_; }
+    const int32_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    int32_t& operator[](size_t i) { return data_[i]; }
+    int32_t operator[](size_t i) const { return data_[i]; }
+
+private:
+    int32_t* data_;
+    size_t size_;
+};
+
+/// Phase angles in radians and their drift rates, as 32-bit floats.
+struct PhaseState {
+    float Phase[3] = {0.0f, 0.0f, 0.0f};
+    float Drift[3] = {0.0f, 0.0f, 0.0f};
+};
+
+/// The process-wide engine record. The program makes one; tests make their own. Zero at
+/// creation; every buffer keeps its size for the record's life.
+struct EngineState {
+    EngineState();
+    ~EngineState();
+    EngineState(const EngineState&) = delete;
+    EngineState& operator=(const EngineState&) = delete;
+
+    ::Settings Settings;
+    int32_t DisplayWidth = 0;
+    int32_t DisplayHeight = 0;
+    int32_t ScreenBitCount = 0;
+    int32_t RingCount = 0;
+    ::PhaseState PhaseState;
+
+    /// [0] red, [1] green, [2] blue.
+    ZeroBuffer ColorPlanes[3];
+    ZeroBuffer PatternTables[3];
+    ZeroBuffer MapX;
+    ZeroBuffer MapY;
+
+    int32_t RebuildRequested = 0;
+
+    /// The process's random generator (see Random).
+    RandomGenerator Rng;
+
+    /// Threads that evaluate the points of a ring side by side; created once.
+    std::unique_ptr<PointWorkers> Workers;
+};

@@ -1,0 +1,53 @@
+// The engine's arithmetic: x87 extended precision, the processor's own sine and cosine, and
+// rounding to the nearest integer with ties to even.
+#pragma once
+
+#include <cstdint>
+
+static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "the engine needs the x87 80-bit extended type");
+
+/// Arithmetic between two assignments is done in this type (64-bit mantissa).
+using Extended = long double;
+
+/// π in extended precision (mantissa C90FDAA22168C235).
+constexpr Extended Pi = 3.14159265358979323846264338327950288L;
+
+/// Arguments of this magnitude or more have no defined x87 sine or cosine; they give 0.
+constexpr Extended TrigLimit = 9223372036854775808.0L;  // 2^63
+
+/// The processor's sine (fsin); 0 for |x| >= 2^63.
+inline Extended Sin(Extended x) {
+    if (!(x < TrigLimit && x > -TrigLimit)) {
+        return x != x ? x : 0.0L;
+    }
+    asm("fsin" : "+t"(x));
+    return x;
+}
+
+/// The processor's cosine (fcos); 0 for |x| >= 2^63.
+inline Extended Cos(Extended x) {
+    if (!(x < TrigLimit && x > -TrigLimit)) {
+        return x != x ? x : 0.0L;
+    }
+    asm("fcos" : "+t"(x));
+    return x;
+}
+
+/// The processor's square root (fsqrt). A tiny negative argument, which rounding can give
+/// at the outermost ring, counts as 0.
+inline Extended Sqrt(Extended x) {
+    if (x < 0.0L) {
+        return 0.0L;
+    }
+    asm("fsqrt" : "+t"(x));
+    return x;
+}
+
+/// x rounded to the nearest integer, a half going to the even neighbour (the x87 default
+/// rounding of fistp). Out-of-range values give INT64_MIN, as the processor does.
+inline int64_t nearest(Extended x) {
+    int64_t result;
+    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
+    return result;
+}

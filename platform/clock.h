@@ -1,0 +1,10 @@
+// Stand-in for the system clocks: the millisecond tick counter and the UTC time of day.
+#pragma once
+
+#include <cstdint>
+
+/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days).
+uint32_t GetTickCount();
+
+/// ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds of the current UTC time.
+uint32_t MillisecondsSinceMidnightUtc();

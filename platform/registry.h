@@ -1,0 +1,58 @@
+// Stand-in for the current user's registry: one file in the registry editor's export format,
+// $XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg (~/.config when the variable is unset).
+// The calls have the shape of the Windows ones the program makes; keys are full paths below
+// HKEY_CURRENT_USER, key and value names compare case-insensitively and keep the case written.
+#pragma once
+
+#include <cstdint>
+
+using LONG = int32_t;
+using DWORD = uint32_t;
+using BYTE = uint8_t;
+using REGSAM = uint32_t;
+using HKEY = struct RegistryKey*;
+
+/// The one root this stand-in serves.
+extern HKEY const HKEY_CURRENT_USER;
+
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_WRITE_FAULT = 29;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_MORE_DATA = 234;
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_QWORD = 11;
+
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+/// Opens an existing key (`subKey` relative to `root`; leading and trailing backslashes are
+/// ignored). Fails with ERROR_FILE_NOT_FOUND when the key or the file does not exist.
+LONG RegOpenKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
+
+/// Opens a key, creating it (and its parents) in the file when missing. Needs a writable file.
+LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
+
+/// Reads a value as the registry stores it. `type` and `data` may be null. On entry
+/// `*dataSize` is the buffer size; on return the value's size. A buffer that is too small
+/// gets nothing and the call answers ERROR_MORE_DATA. REG_SZ data includes its terminating zero.
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize);
+
+/// Writes a value (replacing one of the same name, whatever its type); needs KEY_SET_VALUE.
+/// The file is rewritten atomically under an advisory lock.
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD dataSize);
+
+LONG RegCloseKey(HKEY key);
+
+/// The file that stands in for the registry, from the environment at the time of the call.
+const char* RegistryFilePath();

@@ -1,0 +1,19 @@
+#!/bin/bash
+# Installs the Debian packages the project needs, only those that are missing.
+set -euo pipefail
+packages=(
+    build-essential cmake g++ clang libclang-rt-14-dev
+    qt6-base-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}" >&2
+    SUDO=""
+    [[ $(id -u) -ne 0 ]] && SUDO=sudo
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
