@@ -1,0 +1,12 @@
+// One frame of a form: animation step, composition into the frame image, presentation.
+#pragma once
+
+#include "engine/geometry.h"
+
+struct EngineState;
+class TDIB;
+class TDXDraw;
+
+/// AnimationStep, ComposeFrame, then ClearSurface(0)/LoadImage/Present when `draw` can present.
+/// The frame is computed even when it cannot be shown.
+void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TDXDraw& draw);
