@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RandomGenerator;
 
@@ -20,3 +21,42 @@ struct Settings {
     int32_t Circle = 0;
     std::string WallpaperPath;
 };
+
+/// Which mode is starting; the two differ only in the first-run default of `Bright`.
+enum class SettingsMode { FullScreen, SettingsForm };
+
+/// The key below HKEY_CURRENT_USER that holds the options (trailing backslash included).
+constexpr const char* SettingsKey = "\\Software\\Dorivir_Vennora\\";
+
+/// Reads the nine values from `SettingsKey` (opened with full access, not created; an open
+/// failure leaves `settings` as it is), then applies the first-run rule: when Speed, Bright,
+/// Vennora and Size are all 0 the mode's defaults are set and all nine values are written
+/// (creating the key). A value that cannot be read takes the mode's first-run default and its
+/// message ("Failed to get data for 'Speed'", "Invalid data type for 'Circle'"; a refused
+/// first-run write gives "Failed to set data for '...'") is returned for the caller to show.
+/// Never throws for registry trouble.
+std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode);
+
+/// With Rands 1 draws Vennora := Random(11) + 1, then Segment := Random(11) + 1 (never 12).
+/// Call after the generator has been seeded. Nothing is written.
+void ApplyRandomChoice(Settings& settings, RandomGenerator& generator);
+
+/// Writes the eight integers (never "Path_Wall"), creating the key; an open failure is silent.
+/// Throws std::runtime_error("Failed to set data for 'X'") when a write is refused; the values
+/// after it are not written and the key is closed.
+void SaveSettings(const Settings& settings);
+
+/// `WallpaperPath` := "Path_Wall" when the key opens (empty when missing), then the default
+/// wallpaper directory when it is empty. A malformed "Path_Wall" also gives the default
+/// directory, and its message ("Invalid data type for 'Path_Wall'") is returned for the caller
+/// to show. Never throws for registry trouble.
+std::vector<std::string> LoadWallpaperPath(Settings& settings);
+
+/// When `directory` differs (case-sensitively) from `WallpaperPath`, stores it there and writes
+/// "Path_Wall" (creating the key; an open failure is silent). Equal texts write nothing.
+/// Throws std::runtime_error("Failed to set data for 'Path_Wall'") when the write is refused.
+void SaveWallpaperPath(Settings& settings, const std::string& directory);
+
+/// The default wallpaper directory: the user's pictures folder as `xdg-user-dir PICTURES` names
+/// it when that command exists and the folder does, else $HOME.
+std::string DefaultWallpaperDirectory();

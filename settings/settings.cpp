@@ -1,0 +1,338 @@
+// The settings store: the nine registry values under SettingsKey, the first-run defaults of
+// each mode, the random choice at start and the wallpaper folder.
+#include "settings/settings.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/random.h"
+#include "platform/registry.h"
+#include "platform/screen_metrics.h"
+
+extern char** environ;
+
+namespace {
+
+struct IntegerValue {
+    const char* Name;
+    int32_t Settings::*Field;
+};
+
+/// The integer values in the order they are read and written.
+constexpr std::array<IntegerValue, 8> IntegerValues{{
+    {"Speed", &Settings::Speed},
+    {"Bright", &Settings::Bright},
+    {"Vennora", &Settings::Vennora},
+    {"Size", &Settings::Size},
+    {"Segment", &Settings::Segment},
+    {"Blur", &Settings::Blur},
+    {"Rands", &Settings::Rands},
+    {"Circle", &Settings::Circle},
+}};
+
+constexpr const char* PathValueName = "Path_Wall";
+
+std::string FailedToGet(const char* name) {
+    return "Failed to get data for '" + std::string(name) + "'";
+}
+std::string InvalidType(const char* name) {
+    return "Invalid data type for '" + std::string(name) + "'";
+}
+std::string FailedToSet(const char* name) {
+    return "Failed to set data for '" + std::string(name) + "'";
+}
+
+/// Closes an opened key when it goes out of scope, so a throwing write still closes it.
+class OpenKey {
+  public:
+    OpenKey() = default;
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+    ~OpenKey() {
+        if (handle != nullptr) {
+            RegCloseKey(handle);
+        }
+    }
+    HKEY handle = nullptr;
+};
+
+/// Opens SettingsKey with full access; `create` makes it when missing. False on failure.
+bool OpenSettingsKey(OpenKey& key, bool create) {
+    const LONG result =
+        create ? RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key.handle)
+               : RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key.handle);
+    if (result != ERROR_SUCCESS) {
+        key.handle = nullptr;
+        return false;
+    }
+    return true;
+}
+
+/// Reads a 4-byte REG_DWORD. A missing value, one longer than 4 bytes and a REG_DWORD shorter
+/// than 4 bytes (whose missing bytes would be invented) fail to get; another type is invalid.
+/// Returns the message, or an empty text on success.
+std::string ReadInteger(HKEY key, const char* name, int32_t& value) {
+    std::array<BYTE, 4> bytes{};
+    DWORD type = REG_NONE;
+    DWORD size = bytes.size();
+    if (RegQueryValueEx(key, name, &type, bytes.data(), &size) != ERROR_SUCCESS) {
+        return FailedToGet(name);
+    }
+    if (type != REG_DWORD) {
+        return InvalidType(name);
+    }
+    if (size != bytes.size()) {
+        return FailedToGet(name);
+    }
+    const uint32_t raw = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                         uint32_t{bytes[3]} << 24;
+    value = static_cast<int32_t>(raw);
+    return {};
+}
+
+/// Reads REG_SZ or REG_EXPAND_SZ text (not expanded) up to its first zero byte; a missing value
+/// reads as empty text. Returns the message, or an empty text on success.
+std::string ReadText(HKEY key, const char* name, std::string& text) {
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    const LONG probe = RegQueryValueEx(key, name, &type, nullptr, &size);
+    if (probe == ERROR_FILE_NOT_FOUND) {
+        text.clear();
+        return {};
+    }
+    if (probe != ERROR_SUCCESS && probe != ERROR_MORE_DATA) {
+        return FailedToGet(name);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        return InvalidType(name);
+    }
+    std::string bytes(size, '\0');
+    DWORD readSize = size;
+    if (RegQueryValueEx(key, name, &type, reinterpret_cast<BYTE*>(bytes.data()), &readSize) !=
+        ERROR_SUCCESS) {
+        return FailedToGet(name);
+    }
+    bytes.resize(readSize);
+    text = bytes.substr(0, bytes.find('\0'));
+    return {};
+}
+
+void WriteInteger(HKEY key, const char* name, int32_t value) {
+    const auto raw = static_cast<uint32_t>(value);
+    const std::array<BYTE, 4> bytes{static_cast<BYTE>(raw), static_cast<BYTE>(raw >> 8),
+                                    static_cast<BYTE>(raw >> 16), static_cast<BYTE>(raw >> 24)};
+    if (RegSetValueEx(key, name, REG_DWORD, bytes.data(), bytes.size()) != ERROR_SUCCESS) {
+        throw std::runtime_error(FailedToSet(name));
+    }
+}
+
+/// Writes the text with its terminating zero as REG_SZ.
+void WriteText(HKEY key, const char* name, const std::string& text) {
+    if (text.size() >= UINT32_MAX ||
+        RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
+        throw std::runtime_error(FailedToSet(name));
+    }
+}
+
+/// The settings form's first-run wallpaper size index for the screen width; 0 (the screen
+/// size) for a width that matches none of the offered sizes.
+int32_t BrightForScreenWidth(int32_t width) {
+    constexpr std::array<int32_t, 6> Widths{640, 800, 1024, 1152, 1280, 1600};
+    for (size_t i = 0; i < Widths.size(); ++i) {
+        if (Widths[i] == width) {
+            return static_cast<int32_t>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+/// The integers a first run of `mode` starts with (the path is handled apart).
+Settings FirstRunDefaults(SettingsMode mode) {
+    Settings defaults;
+    defaults.Speed = 10;
+    defaults.Bright = mode == SettingsMode::FullScreen
+                          ? 100
+                          : BrightForScreenWidth(GetSystemMetrics(SM_CXSCREEN));
+    defaults.Vennora = 1;
+    defaults.Size = 10;
+    defaults.Segment = 5;
+    defaults.Blur = 7;
+    defaults.Rands = 0;
+    defaults.Circle = 1;
+    return defaults;
+}
+
+/// Reads the nine values from the open key; a value that cannot be read takes its default.
+void ReadAll(HKEY key, Settings& settings, const Settings& defaults,
+             std::vector<std::string>& messages) {
+    for (const IntegerValue& value : IntegerValues) {
+        int32_t read = 0;
+        std::string message = ReadInteger(key, value.Name, read);
+        if (message.empty()) {
+            settings.*value.Field = read;
+        } else {
+            settings.*value.Field = defaults.*value.Field;
+            messages.push_back(std::move(message));
+        }
+    }
+    std::string path;
+    std::string message = ReadText(key, PathValueName, path);
+    if (message.empty()) {
+        settings.WallpaperPath = std::move(path);
+    } else {
+        settings.WallpaperPath = DefaultWallpaperDirectory();
+        messages.push_back(std::move(message));
+    }
+}
+
+/// Writes the eight integers in order; throws on the first refused write.
+void WriteIntegers(HKEY key, const Settings& settings) {
+    for (const IntegerValue& value : IntegerValues) {
+        WriteInteger(key, value.Name, settings.*value.Field);
+    }
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+/// The output of `xdg-user-dir PICTURES` without its line end; empty when the command is
+/// missing or fails.
+std::string XdgPicturesDirectory() {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char program[] = "xdg-user-dir";
+    char which[] = "PICTURES";
+    char* arguments[] = {program, which, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
+            if (got > 0) {
+                output.append(buffer, static_cast<size_t>(got));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+    }
+    close(pipeEnds[0]);
+    if (spawned != 0) {
+        return {};
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
+    const Settings defaults = FirstRunDefaults(mode);
+    std::vector<std::string> messages;
+    {
+        OpenKey key;
+        if (OpenSettingsKey(key, false)) {
+            ReadAll(key.handle, settings, defaults, messages);
+        }
+    }
+    if (settings.Speed != 0 || settings.Bright != 0 || settings.Vennora != 0 ||
+        settings.Size != 0) {
+        return messages;
+    }
+    for (const IntegerValue& value : IntegerValues) {
+        settings.*value.Field = defaults.*value.Field;
+    }
+    if (settings.WallpaperPath.empty()) {
+        settings.WallpaperPath = DefaultWallpaperDirectory();
+    }
+    OpenKey key;
+    if (OpenSettingsKey(key, true)) {
+        try {
+            WriteIntegers(key.handle, settings);
+            WriteText(key.handle, PathValueName, settings.WallpaperPath);
+        } catch (const std::runtime_error& error) {
+            messages.emplace_back(error.what());
+        }
+    }
+    return messages;
+}
+
+void ApplyRandomChoice(Settings& settings, RandomGenerator& generator) {
+    if (settings.Rands == 1) {
+        settings.Vennora = Random(generator, 11) + 1;
+        settings.Segment = Random(generator, 11) + 1;
+    }
+}
+
+void SaveSettings(const Settings& settings) {
+    OpenKey key;
+    if (OpenSettingsKey(key, true)) {
+        WriteIntegers(key.handle, settings);
+    }
+}
+
+std::vector<std::string> LoadWallpaperPath(Settings& settings) {
+    std::vector<std::string> messages;
+    {
+        OpenKey key;
+        if (OpenSettingsKey(key, false)) {
+            std::string message = ReadText(key.handle, PathValueName, settings.WallpaperPath);
+            if (!message.empty()) {
+                settings.WallpaperPath.clear();
+                messages.push_back(std::move(message));
+            }
+        }
+    }
+    if (settings.WallpaperPath.empty()) {
+        settings.WallpaperPath = DefaultWallpaperDirectory();
+    }
+    return messages;
+}
+
+void SaveWallpaperPath(Settings& settings, const std::string& directory) {
+    if (directory == settings.WallpaperPath) {
+        return;
+    }
+    settings.WallpaperPath = directory;
+    OpenKey key;
+    if (OpenSettingsKey(key, true)) {
+        WriteText(key.handle, PathValueName, settings.WallpaperPath);
+    }
+}
+
+std::string DefaultWallpaperDirectory() {
+    std::string pictures = XdgPicturesDirectory();
+    if (IsDirectory(pictures)) {
+        return pictures;
+    }
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? std::string(home) : std::string("/");
+}
