@@ -1,0 +1,14 @@
+// The animation step shared by both forms (the full-screen form's Vorarodavn).
+#pragma once
+
+#include "engine/geometry.h"
+
+struct EngineState;
+class TDIB;
+
+/// One frame of the figure: Seg first when RebuildRequested is 1; drift refresh, phase advance
+/// and bounce (random draws from engine.Rng in that order); the generator numbered Vennora
+/// (none when Segment is 0 or less); then every point of every ring of every segment copies its
+/// table values into the colour planes at the place the maps give, points marked -1 skipped.
+/// Allocates nothing unless it rebuilds.
+void AnimationStep(EngineState& engine, TDIB& image, BaseSize base);

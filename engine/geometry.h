@@ -1,0 +1,51 @@
+// Placement geometry: the frame image's size, the ring count and the placement maps that say
+// where each point of each ring of each segment lands in the picture.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "engine/numeric.h"
+
+class TDIB;
+
+/// The form's base size: the frame image measures Blur tenths of it.
+struct BaseSize {
+    int32_t Width;
+    int32_t Height;
+};
+constexpr BaseSize FullScreenBase{800, 600};
+constexpr BaseSize SettingsFormBase{400, 300};
+
+/// Sizes the frame image from Blur and Circle (Blur above 10 counts as 10, so the image stays
+/// within the colour planes), sets RingCount := nearest(H / 2 * (Size + 15) / 14), builds MapX
+/// and MapY, clears the planes over the image area and clears RebuildRequested. Segment 0 or
+/// less builds no map entries. Entries at or past MapCapacity are neither written nor read.
+void Seg(EngineState& engine, TDIB& image, BaseSize base);
+
+/// Last point number of ring `ring` when the circle is cut into `segmentCount` segments:
+/// nearest(6 * ring / segmentCount). segmentCount must be at least 1.
+inline int64_t LastPoint(int64_t ring, int32_t segmentCount) {
+    return nearest(static_cast<Extended>(6 * ring) / segmentCount);
+}
+
+/// Flat position of map entry [segment][ring][0]; a ring past 600 continues in the next
+/// segment's rows.
+inline int64_t MapRowStart(int64_t segment, int64_t ring) {
+    return (segment * MapRings + ring) * MapPoints;
+}
+
+/// Last ring of `segment` whose first entry lies inside the maps, at most ringCount; -1 when
+/// there is none (then no later segment has one either).
+inline int64_t LastMappedRing(int64_t segment, int32_t ringCount) {
+    const int64_t lastRow = (int64_t{MapCapacity} - 1) / MapPoints - segment * MapRings;
+    return std::min<int64_t>(ringCount, lastRow);
+}
+
+/// Points 0 .. count - 1 of ring `ring` of `segment` have map entries: the ring's
+/// nearest(6r / Segment) + 1 points, cut at the end of the maps.
+inline int64_t MappedPoints(int64_t segment, int64_t ring, int32_t segmentCount) {
+    return std::min<int64_t>(LastPoint(ring, segmentCount) + 1,
+                             MapCapacity - MapRowStart(segment, ring));
+}
