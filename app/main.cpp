@@ -1,7 +1,60 @@
 // Program entry: reads the screen-saver switch and opens one mode.
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
-int main() {
+#include "app/startup.h"
+#include "engine/engine_state.h"
+#include "platform/x11_host.h"
+#include "present/dxtimer.h"
+#include "run/password.h"
+#include "run/unit1.h"
+
+namespace {
+
+/// The full-screen saver: its form and the message loop until the run ends.
+int RunFullScreen(QApplication& app) {
+    // The engine record's buffers are zero pages until the engine touches them.
+    auto engine = std::make_unique<EngineState>();
+    TForm1 form(*engine);
+    form.show();
+    // VENNORA_DEBUG_FPS reports the frame timer's measured rate once a second on stderr.
+    QTimer frameRateReport;
+    if (std::getenv("VENNORA_DEBUG_FPS") != nullptr) {
+        QObject::connect(&frameRateReport, &QTimer::timeout, [&form] {
+            std::fprintf(stderr, "vennora: %d frames/s\n", form.DXTimer->FrameRate());
+        });
+        frameRateReport.start(1000);
+    }
+    return app.exec();
+}
+
+int NotAvailableYet() {
     std::fprintf(stderr, "vennora: this mode is not available yet\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The switch is read before Qt takes its own options out of the command line.
+    const Startup startup = ParseStartup(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dorivir_Vennora");
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    InstallX11Host();
+
+    switch (startup.ModeLetter) {
+        case 'C':
+            return NotAvailableYet();
+        case 'P':
+            return NotAvailableYet();
+        case 'A':
+            ChangePassword(startup.WindowHandle);
+            return 0;
+        default:
+            return RunFullScreen(app);
+    }
 }

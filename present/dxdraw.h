@@ -31,12 +31,12 @@ enum TDXDrawOption {
 
 /// A set of TDXDrawOption values.
 class TDXDrawOptions {
-public:
+  public:
     bool Contains(TDXDrawOption option) const { return (bits_ >> option) & 1u; }
     void Include(TDXDrawOption option) { bits_ |= 1u << option; }
     void Exclude(TDXDrawOption option) { bits_ &= ~(1u << option); }
 
-private:
+  private:
     uint32_t bits_ = 0;
 };
 
@@ -49,7 +49,7 @@ struct TDXDrawDisplay {
     /// Throws "It should be either of 8 or 16 or 24 or 32" for any other value.
     void SetBitCount(int32_t bitCount);
 
-private:
+  private:
     int32_t bitCount_ = 16;
 };
 
@@ -59,7 +59,7 @@ private:
 class TDXDraw : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TDXDraw(QWidget* parent);
     ~TDXDraw() override;
 
@@ -93,15 +93,16 @@ public:
     /// Called with the widget coordinates of every mouse movement over the surface.
     std::function<void(int x, int y)> OnMouseMove;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void TakeFullScreen();
     void ReleaseFullScreen();
+    void GrabInput();
     void CreateBackSurface(int32_t width, int32_t height);
     QRect TargetRect() const;
 
@@ -109,5 +110,6 @@ private:
     bool initialized_ = false;
     bool busy_ = false;
     bool fullScreen_ = false;
+    bool autoInitializeTried_ = false;
     std::vector<QWidget*> blackScreens_;
 };

@@ -28,7 +28,7 @@ uint32_t MillisecondsUntilDue(const TimerTickState& state, uint32_t now, int32_t
 class TDXTimer : public QObject {
     Q_OBJECT
 
-public:
+  public:
     /// `clock` defaults to GetTickCount.
     explicit TDXTimer(QObject* parent, TickSource clock = {});
 
@@ -53,7 +53,7 @@ public:
     /// Whether a check is scheduled.
     bool Installed() const { return installed_; }
 
-private:
+  private:
     void Install();
     void Uninstall();
     void ScheduleNext();

@@ -1,0 +1,39 @@
+// The application's error box: the message of an error raised inside an event handler.
+#include "app/error_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "app/startup.h"
+
+void ShowErrorBox(const std::exception& error) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    // A full-screen saver holds the keyboard and pointer and hides the cursor; the box needs
+    // them while it is open.
+    QPointer<QWidget> keyboardGrabber = QWidget::keyboardGrabber();
+    QPointer<QWidget> mouseGrabber = QWidget::mouseGrabber();
+    if (keyboardGrabber) {
+        keyboardGrabber->releaseKeyboard();
+    }
+    if (mouseGrabber) {
+        mouseGrabber->releaseMouse();
+    }
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle, QString::fromUtf8(error.what()),
+                    QMessageBox::Ok);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
+
+    QApplication::restoreOverrideCursor();
+    if (keyboardGrabber && keyboardGrabber->isVisible()) {
+        keyboardGrabber->grabKeyboard();
+    }
+    if (mouseGrabber && mouseGrabber->isVisible()) {
+        mouseGrabber->grabMouse();
+    }
+}
