@@ -1,0 +1,294 @@
+// Drive box, directory list and file list of the wallpaper save dialog, on the mounted file
+// systems and the process's current directory.
+#include "config_ui/file_lists.h"
+
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/error_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PathRole = Qt::UserRole;
+constexpr int LevelRole = Qt::UserRole + 1;
+constexpr int IndentPerLevel = 8;
+
+/// Fixed item height and an indent by the item's level.
+class ListItemDelegate : public QStyledItemDelegate {
+  public:
+    ListItemDelegate(int itemHeight, QObject* parent)
+        : QStyledItemDelegate(parent), itemHeight_(itemHeight) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * IndentPerLevel);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width() + index.data(LevelRole).toInt() * IndentPerLevel, itemHeight_};
+    }
+
+  private:
+    int itemHeight_;
+};
+
+/// Kernel and desktop file systems that hold nothing a user saves pictures into.
+constexpr const char* PseudoTypes[] = {
+    "proc",       "sysfs",    "cgroup",    "cgroup2",    "devpts",          "devtmpfs",
+    "mqueue",     "debugfs",  "tracefs",   "securityfs", "pstore",          "bpf",
+    "configfs",   "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc",     "nsfs",
+    "rpc_pipefs", "efivarfs", "selinuxfs", "ramfs",      "fuse.gvfsd-fuse", "fuse.portal"};
+
+bool IsPseudoFileSystem(const std::string& type) {
+    return std::find(std::begin(PseudoTypes), std::end(PseudoTypes), type) != std::end(PseudoTypes);
+}
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+    return path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+bool IsSystemPath(const std::string& path) {
+    if (IsUnder(path, "/run/media")) {
+        return false;
+    }
+    return IsUnder(path, "/proc") || IsUnder(path, "/sys") || IsUnder(path, "/dev") ||
+           IsUnder(path, "/run");
+}
+
+/// Decodes the \ooo escapes that the mounts format uses for blanks, tabs and backslashes.
+std::string DecodeMountField(const std::string& field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + i + 1, field.begin() + i + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    int order = strcasecmp(a.c_str(), b.c_str());
+    return order != 0 ? order < 0 : a < b;
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    fs::path path = fs::current_path(error);
+    return error ? std::string("/") : path.string();
+}
+
+}  // namespace
+
+std::vector<std::string> ParseMountPoints(const std::string& mountsText) {
+    std::vector<std::string> mountPoints{"/"};
+    std::istringstream lines(mountsText);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type)) {
+            continue;
+        }
+        mountPoint = DecodeMountField(mountPoint);
+        if (IsPseudoFileSystem(type) || IsSystemPath(mountPoint) ||
+            std::find(mountPoints.begin(), mountPoints.end(), mountPoint) != mountPoints.end()) {
+            continue;
+        }
+        mountPoints.push_back(mountPoint);
+    }
+    return mountPoints;
+}
+
+std::string MountPointOf(const std::vector<std::string>& mountPoints,
+                         const std::string& directory) {
+    std::string best = "/";
+    for (const std::string& mountPoint : mountPoints) {
+        if (IsUnder(directory, mountPoint) && mountPoint.size() > best.size()) {
+            best = mountPoint;
+        }
+    }
+    return best;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+std::vector<std::string> ListSubdirectories(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name[0] != '.' && it->is_directory(typeError)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    return names;
+}
+
+std::vector<std::string> ListMatchingFiles(const std::string& directory, const std::string& mask) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (MatchesMask(name, mask) && it->is_regular_file(typeError)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    return names;
+}
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+    std::ifstream mounts("/proc/self/mounts");
+    std::stringstream text;
+    text << mounts.rdbuf();
+    for (const std::string& mountPoint : ParseMountPoints(text.str())) {
+        std::error_code error;
+        if (fs::is_directory(mountPoint, error) && access(mountPoint.c_str(), R_OK | X_OK) == 0) {
+            mountPoints_.push_back(mountPoint);
+            addItem(QString::fromStdString(mountPoint));
+        }
+    }
+    FollowDirectory(CurrentDirectory());
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::DriveChosen);
+}
+
+void TDriveComboBox::FollowDirectory(const std::string& directory) {
+    std::string mountPoint = MountPointOf(mountPoints_, directory);
+    auto it = std::find(mountPoints_.begin(), mountPoints_.end(), mountPoint);
+    setCurrentIndex(it == mountPoints_.end() ? -1 : static_cast<int>(it - mountPoints_.begin()));
+}
+
+void TDriveComboBox::DriveChosen(int index) {
+    if (dirList_ == nullptr || index < 0 || index >= static_cast<int>(mountPoints_.size())) {
+        return;
+    }
+    const std::string mountPoint = mountPoints_[static_cast<size_t>(index)];
+    const std::string previous = dirList_->Directory();
+    Guarded([&] { dirList_->SetDirectory(mountPoint); });
+    if (dirList_->Directory() == previous) {
+        FollowDirectory(previous);
+    }
+}
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent)
+    : QListWidget(parent), directory_(CurrentDirectory()) {
+    setItemDelegate(new ListItemDelegate(16, this));
+    setUniformItemSizes(true);
+    ReadDirectory();
+    connect(this, &QListWidget::itemDoubleClicked, this, &TDirectoryListBox::OpenItem);
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) {
+        throw std::runtime_error("Cannot open the folder " + path + ": " + std::strerror(errno));
+    }
+    directory_ = CurrentDirectory();
+    ReadDirectory();
+    if (fileList_ != nullptr) {
+        fileList_->SetDirectory(directory_);
+    }
+    if (driveBox_ != nullptr) {
+        driveBox_->FollowDirectory(directory_);
+    }
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OpenItem(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TDirectoryListBox::OpenItem(QListWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    const std::string path = item->data(PathRole).toString().toStdString();
+    Guarded([&] { SetDirectory(path); });
+}
+
+void TDirectoryListBox::ReadDirectory() {
+    clear();
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto addFolder = [&](const std::string& label, const fs::path& path, int level,
+                         const QIcon& icon) {
+        auto* item = new QListWidgetItem(icon, QString::fromStdString(label), this);
+        item->setData(PathRole, QString::fromStdString(path.string()));
+        item->setData(LevelRole, level);
+        return item;
+    };
+    fs::path current(directory_);
+    fs::path walked = current.root_path();
+    int level = 0;
+    QListWidgetItem* currentItem = addFolder(walked.string(), walked, level, openIcon);
+    for (const fs::path& part : current.relative_path()) {
+        if (part.empty()) {
+            continue;
+        }
+        walked /= part;
+        currentItem = addFolder(part.string(), walked, ++level, openIcon);
+    }
+    for (const std::string& name : ListSubdirectories(directory_)) {
+        addFolder(name, current / name, level + 1, closedIcon);
+    }
+    setCurrentItem(currentItem);
+}
+
+TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new ListItemDelegate(13, this));
+    setUniformItemSizes(true);
+    SetDirectory(CurrentDirectory());
+    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::SelectionChanged);
+}
+
+void TFileListBox::SetDirectory(const std::string& directory) {
+    directory_ = directory;
+    const QSignalBlocker blocker(this);
+    clear();
+    for (const std::string& name : ListMatchingFiles(directory_, mask_)) {
+        addItem(QString::fromStdString(name));
+    }
+    if (fileEdit_ != nullptr) {
+        fileEdit_->setText(QString::fromStdString(mask_));
+    }
+}
+
+void TFileListBox::SelectionChanged() {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    if (fileEdit_ != nullptr && !selected.isEmpty()) {
+        fileEdit_->setText(selected.first()->text());
+    }
+}

@@ -1,0 +1,72 @@
+// The wallpaper save dialog TOKRightDlg: folder and name for the rendered still, written as a
+// 24-bit bitmap file; leaving it lets the settings form's live preview go on.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+#include "settings/settings.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDIB;
+class TDXTimer;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+
+/// What a save dialog shares with the settings form that opened it.
+struct WallpaperSaveLink {
+    ::Settings& Settings;
+    int32_t& WallpaperCounter;
+    int32_t& RebuildRequested;
+    /// Save dialogs shown and not yet left; the preview resumes only when none is left open.
+    int32_t& OpenSaveDialogs;
+    TDXTimer& DXTimer;
+    /// The still to be saved.
+    TDIB& FrameImage;
+};
+
+/// The save dialog ("OKRightDlg"). Not modal; after Save, Cancel or close it is only hidden.
+class TOKRightDlg : public QDialog {
+    Q_OBJECT
+  public:
+    /// Builds the controls, then runs FormCreate: reads "Path_Wall", shows itself, changes to
+    /// that folder and proposes "Vennora<counter>".
+    TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent);
+
+    /// Stores the folder (when new), writes <Edit>.bmp there, then leaves the dialog and
+    /// advances the counter. A failure is shown and keeps the dialog open.
+    void OKBtnClick();
+    /// Leaves the dialog without saving.
+    void CancelBtnClick();
+
+    QLabel* StaticText1;
+    QLineEdit* Edit;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    TDriveComboBox* DriveComboBox1;
+    TDirectoryListBox* DirectoryListBox1;
+    TFileListBox* FileListBox1;
+
+  public slots:
+    /// Escape (and the dialog's own rejection) cancel.
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void FormCreate();
+    /// The file the still goes to: Edit's text with ".bmp", a bare name in the listed folder.
+    std::string TargetFileName() const;
+    /// Hides the dialog, asks for a rebuild and restarts the preview when no other save
+    /// dialog is still open.
+    void LeaveDialog();
+
+    WallpaperSaveLink link_;
+    bool open_ = false;
+};
