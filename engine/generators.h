@@ -1,0 +1,29 @@
+// The twelve pattern generators: each refills rings 1 .. RingCount of the three pattern tables
+// from the phases, most of them feeding each ring from the ring inside it.
+#pragma once
+
+#include <cstdint>
+
+struct EngineState;
+
+/// Generator1 .. Generator12 read RingCount, Segment and the phases as they are at the call and
+/// write cells [p][0 .. nearest(6p / Segment)] of the three tables for p = 1 .. RingCount, each
+/// cell at its flat position p * TableColumns + k. Cells at or past TableCapacity are neither
+/// written nor read. Nothing is written when RingCount <= 0 or Segment < 1. The points of a
+/// ring are shared out over state.Workers; the tables come out the same as in point order.
+void Generator1(EngineState& state);
+void Generator2(EngineState& state);
+void Generator3(EngineState& state);
+void Generator4(EngineState& state);
+void Generator5(EngineState& state);
+void Generator6(EngineState& state);
+void Generator7(EngineState& state);
+void Generator8(EngineState& state);
+void Generator9(EngineState& state);
+void Generator10(EngineState& state);
+void Generator11(EngineState& state);
+void Generator12(EngineState& state);
+
+/// Runs the generator numbered `pattern`; a pattern outside 1..12, or Segment < 1 (only a
+/// hand-edited setting gives it), runs none and leaves the tables as they are.
+void RunGenerator(EngineState& state, int32_t pattern);

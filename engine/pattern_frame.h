@@ -1,0 +1,195 @@
+// The frame that all twelve pattern generators share: ring and point loops, the ring and point
+// angles, the envelope, the previous-ring reads and the stores, written once over a pattern type.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "engine/numeric.h"
+#include "engine/point_workers.h"
+
+/// Which point of the previous ring a pattern's channel formulas read.
+enum class PreviousPoint { None, Same, Before };
+
+/// The three phases of the call, as they enter extended arithmetic.
+struct Phases {
+    Extended Phi1;
+    Extended Phi2;
+    Extended Phi3;
+};
+
+/// What a channel formula sees of one point: its angles, its envelope and the cells of the
+/// previous ring it reads (0 for a pattern that reads none).
+struct PointValues {
+    Extended Theta;
+    Extended Sigma;
+    Extended E;
+    Extended Red;
+    Extended Green;
+    Extended Blue;
+};
+
+/// The three unrounded channel values of one point.
+struct Channels {
+    Extended Red;
+    Extended Green;
+    Extended Blue;
+};
+
+/// The point angle θ and point sweep σ of one point, as the sequential loop leaves them.
+struct PointAngles {
+    float Theta;
+    float Sigma;
+};
+
+/// The most points a ring can store below TableCapacity: ring 1829 with one segment.
+constexpr int32_t MaxRingPoints = [] {
+    int64_t most = 0;
+    for (int64_t p = 1; p * TableColumns < TableCapacity; ++p) {
+        most = std::max(most, std::min(6 * p + 1, TableCapacity - p * TableColumns));
+    }
+    return static_cast<int32_t>(most);
+}();
+
+/// β before the first ring: the single-precision number nearest π/15.
+inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
+
+/// A ring of fewer points than this runs on the calling thread alone: handing it out would
+/// cost more than it saves.
+constexpr int32_t MinParallelPoints = 96;
+
+/// A channel value as stored: the low 32 bits of |nearest(x)|.
+inline int32_t StoredChannel(Extended x) {
+    int64_t rounded = nearest(x);
+    uint64_t magnitude = rounded < 0 ? 0 - static_cast<uint64_t>(rounded) : rounded;
+    return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+}
+
+/// One ring's work, shared by the threads that evaluate its points.
+template <class Pattern>
+struct RingJob {
+    const Phases* PhaseValues;
+    typename Pattern::Ring RingValues;
+    Extended SqrtCosHalfAlpha;  // sqrt(cos(α/2)), the ring's factor of the envelope
+    Extended Segment;
+    const PointAngles* Angles;
+    int32_t* Tables[3];
+    int64_t FirstCell;  // flat position of point 0 of the ring
+    int64_t ReadCell;   // flat position that point 0 reads in the previous ring
+    int32_t WaveStart;  // point number of range position 0
+};
+
+/// Reads a previous-ring cell; the cell before [0][0] (point 0 of ring 1) reads as 0.
+inline Extended PreviousCell(const int32_t* table, int64_t cell) {
+    return cell >= 0 ? static_cast<Extended>(table[cell]) : 0.0L;
+}
+
+/// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring.
+template <class Pattern>
+void EvaluatePoints(void* context, int32_t begin, int32_t end) {
+    const RingJob<Pattern>& job = *static_cast<const RingJob<Pattern>*>(context);
+    for (int32_t i = begin; i < end; ++i) {
+        int32_t k = job.WaveStart + i;
+        PointValues point{};
+        point.Theta = job.Angles[k].Theta;
+        if constexpr (Pattern::UsesSigma) {
+            point.Sigma = job.Angles[k].Sigma;
+        }
+        point.E = static_cast<float>(job.SqrtCosHalfAlpha * Cos(job.Segment * point.Theta / 2.0L));
+        if constexpr (Pattern::Read != PreviousPoint::None) {
+            int64_t cell = job.ReadCell + k;
+            point.Red = PreviousCell(job.Tables[0], cell);
+            point.Green = PreviousCell(job.Tables[1], cell);
+            point.Blue = PreviousCell(job.Tables[2], cell);
+        }
+        Channels x = Pattern::Evaluate(*job.PhaseValues, job.RingValues, point);
+        int64_t cell = job.FirstCell + k;
+        job.Tables[0][cell] = StoredChannel(x.Red);
+        job.Tables[1][cell] = StoredChannel(x.Green);
+        job.Tables[2][cell] = StoredChannel(x.Blue);
+    }
+}
+
+/// θ and σ of points 0 .. count - 1 of ring p: θ starts at −π/S and advances after each point,
+/// σ starts at 0 and advances before each point, both rounded to single precision each time.
+template <class Pattern>
+void FillAngles(PointAngles* angles, int32_t count, int32_t p, float thetaStart,
+                const Phases& phases) {
+    Extended thetaStep = Pattern::ShortStep ? Pi / (static_cast<Extended>(3 * p) + phases.Phi1)
+                                            : Pi / static_cast<Extended>(3 * p);
+    float theta = thetaStart;
+    for (int32_t k = 0; k < count; ++k) {
+        angles[k].Theta = theta;
+        theta = static_cast<float>(theta + thetaStep);
+    }
+    if constexpr (Pattern::UsesSigma) {
+        Extended sigmaStep = Pi / ((2.0L + phases.Phi1) * Pattern::SigmaDivisor * p);
+        float sigma = 0.0f;
+        for (int32_t k = 0; k < count; ++k) {
+            sigma = static_cast<float>(sigma + sigmaStep);
+            angles[k].Sigma = sigma;
+        }
+    }
+}
+
+/// Runs the ring's points in waves of one table row: a point 1601 or more past point 0 reads
+/// cells that earlier points of the same ring wrote, so each wave waits for the one before.
+template <class Pattern>
+void EvaluateRing(RingJob<Pattern>& job, int32_t points, PointWorkers* workers) {
+    for (int32_t wave = 0; wave < points; wave += TableColumns) {
+        int32_t count = std::min(TableColumns, points - wave);
+        job.WaveStart = wave;
+        if (workers != nullptr && count >= MinParallelPoints) {
+            workers->Run(count, &EvaluatePoints<Pattern>, &job);
+        } else {
+            EvaluatePoints<Pattern>(&job, 0, count);
+        }
+    }
+}
+
+/// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
+/// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
+/// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+template <class Pattern>
+void RunPattern(EngineState& state) {
+    const int32_t rings = state.RingCount;
+    const int32_t segment = state.Settings.Segment;
+    if (rings <= 0 || segment < 1) {
+        return;
+    }
+    const float* phase = state.PhaseState.Phase;
+    const Phases phases{phase[0], phase[1], phase[2]};
+    const Extended alphaStep = Pi / rings;
+    const Extended betaStep = Pi / ((Pattern::BetaConstant + phases.Phi2) * rings);
+    const float thetaStart = static_cast<float>(-Pi / segment);
+    float alpha = static_cast<float>(-Pi / rings);
+    float beta = BetaStart;
+    PointAngles angles[MaxRingPoints];
+    RingJob<Pattern> job{};
+    job.PhaseValues = &phases;
+    job.Segment = segment;
+    job.Angles = angles;
+    for (int c = 0; c < 3; ++c) {
+        job.Tables[c] = state.PatternTables[c].Data();
+    }
+    for (int32_t p = 1; p <= rings; ++p) {
+        const int64_t firstCell = int64_t{p} * TableColumns;
+        if (firstCell >= TableCapacity) {
+            break;
+        }
+        beta = static_cast<float>(beta + betaStep);
+        alpha = static_cast<float>(alpha + alphaStep);
+        const int64_t last = nearest(static_cast<Extended>(6 * p) / segment);
+        const int32_t points = static_cast<int32_t>(std::min(last + 1, TableCapacity - firstCell));
+        FillAngles<Pattern>(angles, points, p, thetaStart, phases);
+        job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
+        job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
+        job.FirstCell = firstCell;
+        job.ReadCell = firstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
+        PointWorkers* workers =
+            state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
+        EvaluateRing(job, points, workers);
+    }
+}
