@@ -1,0 +1,597 @@
+// The settings store against the registry stand-in: first runs of both modes, stored values,
+// read and write failures, the random choice and the wallpaper folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "platform/registry.h"
+#include "platform/screen_metrics.h"
+#include "settings/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Key = "\\Software\\Dorivir_Vennora\\";
+const std::vector<std::string> IntegerNames = {"Speed",   "Bright", "Vennora", "Size",
+                                               "Segment", "Blur",   "Rands",   "Circle"};
+
+/// The integers in registry order, for comparing a whole record at once.
+std::vector<int32_t> Integers(const Settings& s) {
+    return {s.Speed, s.Bright, s.Vennora, s.Size, s.Segment, s.Blur, s.Rands, s.Circle};
+}
+
+using StoredValue = std::pair<DWORD, std::vector<BYTE>>;
+
+/// A REG_DWORD as the registry holds it.
+StoredValue Dword(uint32_t value) {
+    return {REG_DWORD, {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)}};
+}
+
+/// Restores an environment variable when the test ends.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
+        if (const char* old = getenv(name)) {
+            saved = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved) {
+            setenv(name, saved->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+  private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+/// Refuses, for the current process and until destroyed, every write that would make a file
+/// larger than `bytes`: the registry's rewrite then fails, even for root, while a rewrite that
+/// keeps the size succeeds.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+/// Identity of the registry file: a rewrite replaces it, so the inode or the time changes.
+struct FileStamp {
+    bool Exists = false;
+    ino_t Inode = 0;
+    timespec Modified{};
+    std::string Content;
+};
+
+class SettingsStore : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vennora-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "home");
+        config.emplace("XDG_CONFIG_HOME", (root / "config").string());
+        home.emplace("HOME", (root / "home").string());
+        SetScreenMetrics(1024, 768, 32);
+    }
+    void TearDown() override {
+        config.reset();
+        home.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    /// Removes everything stored, for the next case of a table.
+    void ClearRegistry() {
+        std::error_code ignored;
+        fs::remove_all(RegistryFilePath(), ignored);
+    }
+
+    static void Put(const char* name, DWORD type, const std::vector<BYTE>& data) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueEx(key, name, type, data.data(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS)
+            << name;
+        RegCloseKey(key);
+    }
+    static void PutDword(const std::string& name, int32_t value) {
+        const auto raw = static_cast<uint32_t>(value);
+        Put(name.c_str(), REG_DWORD, {BYTE(raw), BYTE(raw >> 8), BYTE(raw >> 16), BYTE(raw >> 24)});
+    }
+    static void PutText(const char* name, const std::string& text, DWORD type = REG_SZ) {
+        Put(name, type, std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1));
+    }
+    /// Writes a registry file holding just the key with the eight integers (all but `skipped`)
+    /// and, when given, the path, as a registry export would hold them.
+    static void PutAll(const std::vector<int32_t>& values,
+                       const std::optional<std::string>& path = std::nullopt,
+                       const std::string& skipped = "") {
+        std::string text =
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n";
+        for (size_t i = 0; i < IntegerNames.size(); ++i) {
+            if (IntegerNames[i] != skipped) {
+                char line[64];
+                std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", IntegerNames[i].c_str(),
+                              static_cast<uint32_t>(values[i]));
+                text += line;
+            }
+        }
+        if (path) {
+            text += "\"Path_Wall\"=\"" + *path + "\"\n";
+        }
+        const fs::path file = RegistryFilePath();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    /// A value as stored: its type and bytes, or nothing when the key or value is missing.
+    static std::optional<StoredValue> Stored(const char* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, Key, KEY_READ, &key) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        std::vector<BYTE> data(4096);
+        DWORD type = REG_NONE;
+        DWORD size = static_cast<DWORD>(data.size());
+        const LONG result = RegQueryValueEx(key, name, &type, data.data(), &size);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        data.resize(size);
+        return std::make_pair(type, data);
+    }
+    static std::vector<int32_t> StoredIntegers() {
+        std::vector<int32_t> values;
+        for (const std::string& name : IntegerNames) {
+            const auto value = Stored(name.c_str());
+            EXPECT_TRUE(value && value->first == REG_DWORD && value->second.size() == 4) << name;
+            int32_t number = -999;
+            if (value && value->second.size() == 4) {
+                const std::vector<BYTE>& b = value->second;
+                number = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 |
+                                              uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+            }
+            values.push_back(number);
+        }
+        return values;
+    }
+    /// "Path_Wall" as REG_SZ text with its terminating zero, or nothing when missing.
+    static std::optional<std::string> StoredPath() {
+        const auto value = Stored("Path_Wall");
+        if (!value) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(value->first, REG_SZ);
+        EXPECT_FALSE(value->second.empty());
+        EXPECT_EQ(value->second.back(), 0);
+        return std::string(value->second.begin(), value->second.end() - 1);
+    }
+
+    static FileStamp Stamp() {
+        FileStamp stamp;
+        struct stat status {};
+        if (stat(RegistryFilePath(), &status) != 0) {
+            return stamp;
+        }
+        stamp.Exists = true;
+        stamp.Inode = status.st_ino;
+        stamp.Modified = status.st_mtim;
+        std::ifstream in(RegistryFilePath(), std::ios::binary);
+        stamp.Content.assign(std::istreambuf_iterator<char>(in), {});
+        return stamp;
+    }
+    static void ExpectUntouched(const FileStamp& before) {
+        const FileStamp after = Stamp();
+        EXPECT_EQ(after.Exists, before.Exists);
+        EXPECT_EQ(after.Inode, before.Inode);
+        EXPECT_EQ(after.Modified.tv_sec, before.Modified.tv_sec);
+        EXPECT_EQ(after.Modified.tv_nsec, before.Modified.tv_nsec);
+        EXPECT_EQ(after.Content, before.Content);
+    }
+
+    fs::path root;
+    std::optional<ScopedEnv> config;
+    std::optional<ScopedEnv> home;
+};
+
+struct FirstRunCase {
+    SettingsMode Mode;
+    int32_t ScreenWidth;
+    int32_t Bright;
+};
+
+TEST_F(SettingsStore, FirstRunStoresTheModesDefaults) {
+    const std::vector<FirstRunCase> cases = {
+        {SettingsMode::FullScreen, 1024, 100}, {SettingsMode::FullScreen, 1366, 100},
+        {SettingsMode::SettingsForm, 1024, 3}, {SettingsMode::SettingsForm, 1366, 0},
+        {SettingsMode::SettingsForm, 640, 1},  {SettingsMode::SettingsForm, 800, 2},
+        {SettingsMode::SettingsForm, 1152, 4}, {SettingsMode::SettingsForm, 1280, 5},
+        {SettingsMode::SettingsForm, 1600, 6}, {SettingsMode::SettingsForm, 1920, 0},
+    };
+    for (const FirstRunCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(c.Mode) << " width " << c.ScreenWidth);
+        ClearRegistry();
+        SetScreenMetrics(c.ScreenWidth, 768, 32);
+        Settings settings;
+        EXPECT_TRUE(LoadSettings(settings, c.Mode).empty());
+        const std::vector<int32_t> expected = {10, c.Bright, 1, 10, 5, 7, 0, 1};
+        EXPECT_EQ(Integers(settings), expected);
+        EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+        EXPECT_EQ(StoredIntegers(), expected);
+        EXPECT_EQ(StoredPath(), DefaultWallpaperDirectory());
+    }
+}
+
+TEST_F(SettingsStore, StoredValuesLoadAsStoredWithoutWriting) {
+    const std::vector<std::vector<int32_t>> sets = {
+        {55, 4, 12, 17, 3, 2, 1, 0},
+        {0, 0, 0, 3, 0, 0, 0, 0},  // Speed 0 with anything else set is
+                                   // a frozen animation
+        {0, 2, 0, 0, 9, 9, 9, 9},
+        {0, 0, 7, 0, 0, 0, 0, 0},
+        {-1, 100, 1, 1, 12, 10, 0, 1},
+    };
+    for (SettingsMode mode : {SettingsMode::FullScreen, SettingsMode::SettingsForm}) {
+        for (const std::vector<int32_t>& values : sets) {
+            ClearRegistry();
+            PutAll(values, "/srv/walls");
+            const FileStamp before = Stamp();
+            Settings settings;
+            EXPECT_TRUE(LoadSettings(settings, mode).empty());
+            EXPECT_EQ(Integers(settings), values);
+            EXPECT_EQ(settings.WallpaperPath, "/srv/walls");
+            ExpectUntouched(before);
+        }
+    }
+}
+
+TEST_F(SettingsStore, ExpandableTextPathIsReadUnexpanded) {
+    PutAll({10, 1, 1, 1, 1, 1, 0, 0});
+    PutText("Path_Wall", "$HOME/%PICTURES%", REG_EXPAND_SZ);
+    Settings settings;
+    EXPECT_TRUE(LoadSettings(settings, SettingsMode::FullScreen).empty());
+    EXPECT_EQ(settings.WallpaperPath, "$HOME/%PICTURES%");
+}
+
+TEST_F(SettingsStore, FourLeadingZerosAreAFirstRunThatKeepsAStoredPath) {
+    for (const std::optional<std::string>& path :
+         {std::optional<std::string>("/kept/here"), std::optional<std::string>(""),
+          std::optional<std::string>()}) {
+        ClearRegistry();
+        PutAll({0, 0, 0, 0, 9, 3, 1, 0}, path);
+        Settings settings;
+        EXPECT_TRUE(LoadSettings(settings, SettingsMode::FullScreen).empty());
+        const std::vector<int32_t> expected = {10, 100, 1, 10, 5, 7, 0, 1};
+        const std::string expectedPath =
+            path && !path->empty() ? *path : DefaultWallpaperDirectory();
+        EXPECT_EQ(Integers(settings), expected);
+        EXPECT_EQ(settings.WallpaperPath, expectedPath);
+        EXPECT_EQ(StoredIntegers(), expected);
+        EXPECT_EQ(StoredPath(), expectedPath);
+    }
+}
+
+TEST_F(SettingsStore, UnopenableKeyLeavesFieldsAsTheyAre) {
+    // A folder where the registry file belongs can be neither read nor written.
+    fs::create_directories(RegistryFilePath());
+    Settings settings;
+    settings.Speed = 3;
+    settings.WallpaperPath = "/before";
+    EXPECT_TRUE(LoadSettings(settings, SettingsMode::FullScreen).empty());
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(settings.WallpaperPath, "/before");
+}
+
+TEST_F(SettingsStore, FirstRunWithoutAWritableRegistryKeepsTheDefaultsSilently) {
+    fs::create_directories(RegistryFilePath());
+    SetScreenMetrics(1280, 1024, 32);
+    Settings settings;
+    EXPECT_TRUE(LoadSettings(settings, SettingsMode::SettingsForm).empty());
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 5, 1, 10, 5, 7, 0, 1}));
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+}
+
+struct ReadErrorCase {
+    const char* Name;
+    DWORD Type;
+    std::vector<BYTE> Data;  // nothing stored when Type is REG_NONE
+    std::string Message;
+};
+
+TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultAndReport) {
+    const std::vector<int32_t> stored = {55, 4, 12, 17, 3, 2, 1, 0};
+    const std::vector<int32_t> defaults = {10, 4, 1, 10, 5, 7, 0, 1};  // 1152-pixel screen
+    const std::vector<ReadErrorCase> cases = {
+        {"Speed", REG_NONE, {}, "Failed to get data for 'Speed'"},
+        {"Bright", REG_SZ, {'7', 0}, "Invalid data type for 'Bright'"},
+        {"Vennora", REG_QWORD, {3, 0, 0, 0, 0, 0, 0, 0}, "Failed to get data for 'Vennora'"},
+        {"Size", REG_BINARY, {3, 0, 0, 0}, "Invalid data type for 'Size'"},
+        // Too long for an integer matters before the type.
+        {"Segment", REG_SZ, {'1', '2', '3', '4', 0}, "Failed to get data for 'Segment'"},
+        // A short dword would need invented bytes.
+        {"Blur", REG_DWORD, {3, 0}, "Failed to get data for 'Blur'"},
+        {"Circle", REG_DWORD, {}, "Failed to get data for 'Circle'"},
+    };
+    SetScreenMetrics(1152, 864, 32);
+    for (const ReadErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearRegistry();
+        PutAll(stored, "/srv/walls", c.Name);
+        if (c.Type != REG_NONE) {
+            Put(c.Name, c.Type, c.Data);
+        }
+        const FileStamp before = Stamp();
+        Settings settings;
+        EXPECT_EQ(LoadSettings(settings, SettingsMode::SettingsForm),
+                  std::vector<std::string>{c.Message});
+        std::vector<int32_t> expected = stored;
+        for (size_t i = 0; i < IntegerNames.size(); ++i) {
+            if (IntegerNames[i] == c.Name) {
+                expected[i] = defaults[i];
+            }
+        }
+        EXPECT_EQ(Integers(settings), expected);
+        EXPECT_EQ(settings.WallpaperPath, "/srv/walls");
+        ExpectUntouched(before);
+    }
+}
+
+TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectory) {
+    PutAll({55, 4, 12, 17, 3, 2, 1, 0});
+    PutDword("Path_Wall", 7);
+    Settings settings;
+    EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen),
+              std::vector<std::string>{"Invalid data type for 'Path_Wall'"});
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{55, 4, 12, 17, 3, 2, 1, 0}));
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+}
+
+TEST_F(SettingsStore, EmptyKeyReportsEveryIntegerInReadingOrder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    Settings settings;
+    std::vector<std::string> expected;
+    for (const std::string& name : IntegerNames) {
+        expected.push_back("Failed to get data for '" + name + "'");
+    }
+    EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen), expected);
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
+    EXPECT_EQ(settings.WallpaperPath, "");
+}
+
+TEST_F(SettingsStore, RandomChoiceDrawsPatternThenSegmentNeverTwelve) {
+    std::vector<int> seenVennora(13, 0);
+    std::vector<int> seenSegment(13, 0);
+    for (uint32_t seed = 0; seed < 20000; ++seed) {
+        const uint32_t spread = seed * 214013u;
+        Settings settings;
+        settings.Rands = 1;
+        settings.Vennora = 12;
+        settings.Segment = 12;
+        RandomGenerator generator{spread};
+        ApplyRandomChoice(settings, generator);
+        RandomGenerator reference{spread};
+        ASSERT_EQ(settings.Vennora, Random(reference, 11) + 1) << spread;
+        ASSERT_EQ(settings.Segment, Random(reference, 11) + 1) << spread;
+        ASSERT_EQ(generator.Seed, reference.Seed);
+        ++seenVennora[settings.Vennora];
+        ++seenSegment[settings.Segment];
+    }
+    for (int value = 1; value <= 11; ++value) {
+        EXPECT_GT(seenVennora[value], 0) << value;
+        EXPECT_GT(seenSegment[value], 0) << value;
+    }
+    EXPECT_EQ(seenVennora[0] + seenVennora[12], 0);
+    EXPECT_EQ(seenSegment[0] + seenSegment[12], 0);
+}
+
+TEST_F(SettingsStore, RandomChoiceOffDrawsNothing) {
+    for (int32_t rands : {0, 2, -1}) {
+        Settings settings;
+        settings.Rands = rands;
+        settings.Vennora = 12;
+        settings.Segment = 12;
+        RandomGenerator generator{777u};
+        ApplyRandomChoice(settings, generator);
+        EXPECT_EQ(settings.Vennora, 12);
+        EXPECT_EQ(settings.Segment, 12);
+        EXPECT_EQ(generator.Seed, 777u);
+    }
+}
+
+TEST_F(SettingsStore, SaveWritesTheIntegersButNeverThePath) {
+    Settings settings;
+    settings.Speed = 100;
+    settings.Bright = 6;
+    settings.Vennora = 12;
+    settings.Size = 1;
+    settings.Segment = 12;
+    settings.Blur = 10;
+    settings.Rands = 1;
+    settings.Circle = 0;
+    settings.WallpaperPath = "/not/saved";
+    SaveSettings(settings);
+    EXPECT_EQ(StoredIntegers(), Integers(settings));
+    EXPECT_EQ(StoredPath(), std::nullopt);
+
+    PutText("Path_Wall", "/stored");
+    PutText("Speed", "replaced whatever its type");
+    settings.Speed = 0;
+    SaveSettings(settings);
+    EXPECT_EQ(StoredIntegers(), Integers(settings));
+    EXPECT_EQ(StoredPath(), "/stored");
+}
+
+TEST_F(SettingsStore, RefusedWriteStopsTheSaveAndThrows) {
+    // "Blur" is missing, so storing it is the first write that makes the file grow.
+    PutAll({1, 2, 3, 4, 5, 6, 1, 0}, "/pics", "Blur");
+    PutDword("Speed", 1);  // the file in the registry's own layout, whose size the limit takes
+    Settings settings;
+    settings.Speed = 91;
+    settings.Bright = 92;
+    settings.Vennora = 93;
+    settings.Size = 94;
+    settings.Segment = 95;
+    settings.Blur = 96;
+    settings.Rands = 0;
+    settings.Circle = 1;
+    std::string message;
+    {
+        const FileSizeLimit limit(Stamp().Content.size());
+        try {
+            SaveSettings(settings);
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "Failed to set data for 'Blur'");
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(Stored(IntegerNames[i].c_str()), Dword(91 + i)) << IntegerNames[i];
+    }
+    EXPECT_EQ(Stored("Blur"), std::nullopt);
+    EXPECT_EQ(Stored("Rands"), Dword(1));
+    EXPECT_EQ(Stored("Circle"), Dword(0));
+}
+
+TEST_F(SettingsStore, RefusedFirstRunWriteIsReportedAndDefaultsStand) {
+    PutAll({0, 0, 0, 0, 0, 0, 0, 0}, std::nullopt, "Segment");
+    PutDword("Speed", 0);  // the file in the registry's own layout, whose size the limit takes
+    std::vector<std::string> messages;
+    Settings settings;
+    {
+        const FileSizeLimit limit(Stamp().Content.size());
+        messages = LoadSettings(settings, SettingsMode::FullScreen);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to get data for 'Segment'",
+                                                  "Failed to set data for 'Segment'"}));
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
+    EXPECT_EQ(Stored("Speed"), Dword(10));
+    EXPECT_EQ(Stored("Size"), Dword(10));
+    EXPECT_EQ(Stored("Segment"), std::nullopt);
+    EXPECT_EQ(Stored("Blur"), Dword(0));
+    EXPECT_EQ(StoredPath(), std::nullopt);
+}
+
+TEST_F(SettingsStore, RefusedWallpaperPathWriteThrows) {
+    PutDword("Speed", 10);
+    Settings settings;
+    settings.WallpaperPath = "/pics";
+    std::string message;
+    {
+        const FileSizeLimit limit(Stamp().Content.size());
+        try {
+            SaveWallpaperPath(settings, "/elsewhere");
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "Failed to set data for 'Path_Wall'");
+    EXPECT_EQ(StoredPath(), std::nullopt);
+}
+
+TEST_F(SettingsStore, SaveWithoutAWritableRegistryIsSilent) {
+    fs::create_directories(RegistryFilePath());
+    EXPECT_NO_THROW(SaveSettings(Settings{}));
+}
+
+TEST_F(SettingsStore, WallpaperPathInTheSameDirectoryWritesNothing) {
+    PutAll({10, 1, 1, 1, 1, 1, 0, 0}, "/pics");
+    const FileStamp before = Stamp();
+    Settings settings;
+    settings.WallpaperPath = "/pics";
+    SaveWallpaperPath(settings, "/pics");
+    ExpectUntouched(before);
+    EXPECT_EQ(settings.WallpaperPath, "/pics");
+
+    ClearRegistry();
+    SaveWallpaperPath(settings, "/pics");
+    EXPECT_FALSE(Stamp().Exists);
+}
+
+TEST_F(SettingsStore, WallpaperPathInAnotherDirectoryIsStored) {
+    Settings settings;
+    settings.WallpaperPath = "/pics";
+    for (const std::string directory : {"/Pics", "/other/place", "/pics"}) {
+        SaveWallpaperPath(settings, directory);
+        EXPECT_EQ(settings.WallpaperPath, directory);
+        EXPECT_EQ(StoredPath(), directory);
+    }
+    EXPECT_EQ(Stored("Speed"), std::nullopt);
+}
+
+TEST_F(SettingsStore, LoadWallpaperPathFallsBackToTheDefaultDirectory) {
+    Settings settings;
+    settings.WallpaperPath = "/in/memory";
+    EXPECT_TRUE(LoadWallpaperPath(settings).empty());  // no key: memory stays
+    EXPECT_EQ(settings.WallpaperPath, "/in/memory");
+    EXPECT_FALSE(Stamp().Exists);  // and nothing is created
+
+    PutDword("Speed", 10);  // key present, no "Path_Wall"
+    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+
+    PutText("Path_Wall", "/stored");
+    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    EXPECT_EQ(settings.WallpaperPath, "/stored");
+
+    PutText("Path_Wall", "");
+    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+
+    PutDword("Path_Wall", 1);
+    EXPECT_EQ(LoadWallpaperPath(settings),
+              std::vector<std::string>{"Invalid data type for 'Path_Wall'"});
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+}
+
+TEST_F(SettingsStore, DefaultDirectoryIsThePicturesFolderWhenItExists) {
+    const fs::path homeDir = root / "home";
+    const fs::path pictures = homeDir / "Bilder";
+    std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(DefaultWallpaperDirectory(), homeDir.string());  // named but missing
+    fs::create_directories(pictures);
+    EXPECT_EQ(DefaultWallpaperDirectory(), pictures.string());
+    {
+        const ScopedEnv noTools("PATH", (root / "config").string());
+        EXPECT_EQ(DefaultWallpaperDirectory(), homeDir.string());
+    }
+}
+
+}  // namespace
