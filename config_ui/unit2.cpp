@@ -103,6 +103,13 @@ std::string ComposeSizeStatus(int32_t width, int32_t height, int32_t screenWidth
     return status;
 }
 
+int RunSettingsForm() {
+    // The engine record's buffers are zero pages until the engine touches them.
+    auto engine = std::make_unique<EngineState>();
+    TForm2 form(*engine);
+    return QApplication::exec();
+}
+
 TForm2::TForm2(EngineState& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
     BuildControls();
     ConnectHandlers();

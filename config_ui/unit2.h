@@ -105,3 +105,7 @@ class TForm2 : public QWidget {
     SettingsFormState state_;
     std::unique_ptr<TDIB> frameImage_;
 };
+
+/// The configuration mode: makes the process's engine record, opens the settings form and runs
+/// the message loop until the form ends the application. Answers the loop's exit code.
+int RunSettingsForm();
