@@ -36,22 +36,33 @@ constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
-/// Opens an existing key (`subKey` relative to `root`; leading and trailing backslashes are
-/// ignored). Fails with ERROR_FILE_NOT_FOUND when the key or the file does not exist.
+/// Opens an existing key (`subKey` relative to `root`, which is HKEY_CURRENT_USER or an open
+/// key; leading, trailing and doubled backslashes are ignored). A key exists when the file has
+/// its block or a block below it. Fails with ERROR_FILE_NOT_FOUND when the key does not exist
+/// or the file is missing or unreadable. Close the handle with RegCloseKey.
 LONG RegOpenKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
 
-/// Opens a key, creating it (and its parents) in the file when missing. Needs a writable file.
+/// Opens a key, adding its block to the file when the key is missing (its parents then exist
+/// through it). Needs a file that can be written: fails with ERROR_ACCESS_DENIED when the
+/// folder cannot be made or written or the file exists but cannot be read, ERROR_WRITE_FAULT
+/// when writing fails.
 LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
 
-/// Reads a value as the registry stores it. `type` and `data` may be null. On entry
-/// `*dataSize` is the buffer size; on return the value's size. A buffer that is too small
-/// gets nothing and the call answers ERROR_MORE_DATA. REG_SZ data includes its terminating zero.
+/// Reads a value as the registry stores it, from the file as it is now. A null or empty name
+/// is the key's default value. `type` and `data` may be null. On entry `*dataSize` is the
+/// buffer size; on return the value's size. A buffer that is too small gets nothing and the
+/// call answers ERROR_MORE_DATA (type and size still reported). REG_SZ data includes its
+/// terminating zero. Needs KEY_QUERY_VALUE; ERROR_FILE_NOT_FOUND for a missing value.
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize);
 
-/// Writes a value (replacing one of the same name, whatever its type); needs KEY_SET_VALUE.
-/// The file is rewritten atomically under an advisory lock.
+/// Writes a value (replacing one of the same name, whatever its type; the name keeps the
+/// spelling it was first written with); needs KEY_SET_VALUE (else ERROR_ACCESS_DENIED). The
+/// file is re-read and rewritten atomically under an advisory lock, so values written by other
+/// processes meanwhile are kept. Names holding a line break are refused
+/// (ERROR_INVALID_PARAMETER); a failed write answers ERROR_WRITE_FAULT or ERROR_ACCESS_DENIED.
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD dataSize);
 
+/// Closes a handle; ERROR_INVALID_HANDLE for one that is not open. Closing the root is a no-op.
 LONG RegCloseKey(HKEY key);
 
 /// The file that stands in for the registry, from the environment at the time of the call.
