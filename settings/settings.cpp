@@ -299,22 +299,23 @@ void SaveSettings(const Settings& settings) {
     }
 }
 
-std::vector<std::string> LoadWallpaperPath(Settings& settings) {
-    std::vector<std::string> messages;
+void LoadWallpaperPath(Settings& settings) {
+    std::string message;
     {
         OpenKey key;
         if (OpenSettingsKey(key, false)) {
-            std::string message = ReadText(key.handle, PathValueName, settings.WallpaperPath);
+            message = ReadText(key.handle, PathValueName, settings.WallpaperPath);
             if (!message.empty()) {
                 settings.WallpaperPath.clear();
-                messages.push_back(std::move(message));
             }
         }
     }
     if (settings.WallpaperPath.empty()) {
         settings.WallpaperPath = DefaultWallpaperDirectory();
     }
-    return messages;
+    if (!message.empty()) {
+        throw std::runtime_error(message);
+    }
 }
 
 void SaveWallpaperPath(Settings& settings, const std::string& directory) {

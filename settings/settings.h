@@ -47,10 +47,10 @@ void ApplyRandomChoice(Settings& settings, RandomGenerator& generator);
 void SaveSettings(const Settings& settings);
 
 /// `WallpaperPath` := "Path_Wall" when the key opens (empty when missing), then the default
-/// wallpaper directory when it is empty. A malformed "Path_Wall" also gives the default
-/// directory, and its message ("Invalid data type for 'Path_Wall'") is returned for the caller
-/// to show. Never throws for registry trouble.
-std::vector<std::string> LoadWallpaperPath(Settings& settings);
+/// wallpaper directory when it is empty. A malformed "Path_Wall" also leaves the default
+/// directory in place and then throws std::runtime_error("Invalid data type for 'Path_Wall'")
+/// (or "Failed to get data for 'Path_Wall'"), so the caller can show it and go on.
+void LoadWallpaperPath(Settings& settings);
 
 /// When `directory` differs (case-sensitively) from `WallpaperPath`, stores it there and writes
 /// "Path_Wall" (creating the key; an open failure is silent). Equal texts write nothing.

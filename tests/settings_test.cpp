@@ -559,25 +559,31 @@ TEST_F(SettingsStore, WallpaperPathInAnotherDirectoryIsStored) {
 TEST_F(SettingsStore, LoadWallpaperPathFallsBackToTheDefaultDirectory) {
     Settings settings;
     settings.WallpaperPath = "/in/memory";
-    EXPECT_TRUE(LoadWallpaperPath(settings).empty());  // no key: memory stays
+    LoadWallpaperPath(settings);  // no key: memory stays
     EXPECT_EQ(settings.WallpaperPath, "/in/memory");
     EXPECT_FALSE(Stamp().Exists);  // and nothing is created
 
     PutDword("Speed", 10);  // key present, no "Path_Wall"
-    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    LoadWallpaperPath(settings);
     EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
 
     PutText("Path_Wall", "/stored");
-    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    LoadWallpaperPath(settings);
     EXPECT_EQ(settings.WallpaperPath, "/stored");
 
     PutText("Path_Wall", "");
-    EXPECT_TRUE(LoadWallpaperPath(settings).empty());
+    LoadWallpaperPath(settings);
     EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
 
     PutDword("Path_Wall", 1);
-    EXPECT_EQ(LoadWallpaperPath(settings),
-              std::vector<std::string>{"Invalid data type for 'Path_Wall'"});
+    settings.WallpaperPath = "/in/memory";
+    std::string message;
+    try {
+        LoadWallpaperPath(settings);
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Invalid data type for 'Path_Wall'");
     EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
 }
 
