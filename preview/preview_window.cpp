@@ -1,0 +1,201 @@
+// The preview window on Qt: a child of the host's foreign X11 window (or a popup), its event
+// handling, its painting, the ticker thread and the watch for the host destroying its window.
+#include "preview/preview_window.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "preview/preview_x11.h"
+#include "run/password.h"
+
+namespace {
+
+/// X protocol error codes that a destroyed window causes.
+constexpr uint8_t BadWindowError = 3;
+constexpr uint8_t BadDrawableError = 9;
+
+/// Notices the end of the preview window when the host destroys its own: the child's
+/// DestroyNotify, or an error about either window. Such errors are expected then and kept quiet.
+class PreviewHostWatch : public QAbstractNativeEventFilter {
+  public:
+    PreviewHostWatch(PreviewSession& session, uint32_t host)
+        : session_(session), host_(host), child_(static_cast<uint32_t>(session.Window->winId())) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY) {
+            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == child_) {
+                PostDestroy();
+            }
+            return false;
+        }
+        if (type == 0) {
+            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+            const bool lostWindow =
+                error->error_code == BadWindowError || error->error_code == BadDrawableError;
+            if (lostWindow &&
+                (error->resource_id == child_ || (host_ != 0 && error->resource_id == host_))) {
+                PostDestroy();
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    void PostDestroy() {
+        QCoreApplication::postEvent(session_.Window.get(), new QEvent(PreviewDestroy));
+    }
+
+    PreviewSession& session_;
+    uint32_t host_;
+    uint32_t child_;
+};
+
+/// The ticker's start, done on the main thread so that the generator and the size are never
+/// touched by two threads: seed again, record the size, show the window.
+void StartPicture(PreviewSession& session) {
+    Randomize(session.Engine.Rng);
+    PreviewWindow& window = *session.Window;
+    SetPreviewSize(session.Picture, window.width(), window.height());
+    session.PreviewDrawing =
+        QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB888);
+    window.show();
+    window.update();
+}
+
+/// The low eight bits of each plane cell into the picture's red, green and blue bytes.
+void ComposePreview(const PreviewState& picture, QImage& drawing) {
+    for (int32_t y = 0; y < drawing.height(); ++y) {
+        uint8_t* pixel = drawing.scanLine(y);
+        const size_t row = size_t(y) * PreviewSide;
+        for (int32_t x = 0; x < drawing.width(); ++x, pixel += 3) {
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = static_cast<uint8_t>(picture.PreviewPlanes[c][row + x] & 0xff);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PreviewSession::~PreviewSession() = default;
+
+bool PreviewWindow::event(QEvent* event) {
+    return PreviewWndProc(session_, event) || QRasterWindow::event(event);
+}
+
+void PreviewWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintPreview(session_, painter);
+}
+
+PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
+                                   uint32_t parent) {
+    Randomize(session.Engine.Rng);
+    session.Window = std::make_unique<PreviewWindow>(session);
+    PreviewWindow& window = *session.Window;
+    if (parent != 0) {
+        session.Host.reset(QWindow::fromWinId(parent));
+        window.setParent(session.Host.get());
+        window.setGeometry(0, 0, width, height);
+        window.create();
+        StoreWindowName(window.winId(), "Dorivir_Vennora");
+    } else {
+        window.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window.setGeometry(0, 0, width, height);
+        window.create();
+        StoreWindowName(window.winId(), "Vorarodav");
+    }
+    window.show();
+    window.raise();
+    return &window;
+}
+
+int PreviewTicker(PreviewSession& session) {
+    PreviewWindow* window = session.Window.get();
+    QCoreApplication::postEvent(window, new QEvent(PreviewTickerStarted));
+    do {
+        QCoreApplication::postEvent(window, new QEvent(PreviewInvalidate));
+        std::this_thread::sleep_for(std::chrono::milliseconds(TickerMilliseconds));
+    } while (!session.StopFlag.load());
+    QCoreApplication::postEvent(window, new QEvent(PreviewDestroy));
+    return 0;
+}
+
+bool PreviewWndProc(PreviewSession& session, QEvent* event) {
+    switch (static_cast<int>(event->type())) {
+        case PreviewTickerStarted:
+            StartPicture(session);
+            return true;
+        case PreviewInvalidate:
+            session.Window->update();
+            return true;
+        case PreviewDestroy:
+            QCoreApplication::exit(0);
+            return true;
+        case QEvent::KeyPress:
+            // Once the end is allowed it stays allowed: a later refusal must not revive the
+            // ticker that is about to end the preview.
+            if (!session.StopFlag.load()) {
+                session.StopFlag = VerifyPassword(session.Window->winId());
+            }
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PaintPreview(PreviewSession& session, QPainter& painter) {
+    PreviewStep(session.Picture, session.Engine.PhaseState, session.Engine.Rng);
+    QImage& drawing = session.PreviewDrawing;
+    ComposePreview(session.Picture, drawing);
+    painter.fillRect(0, 0, painter.device()->width(), painter.device()->height(), Qt::black);
+    if (!drawing.isNull()) {
+        painter.drawImage(0, 0, drawing);
+    }
+}
+
+int RunPreview(uint32_t windowHandle) {
+    if (!HaveX11Display()) {
+        std::fprintf(stderr, "vennora: the preview needs an X11 display\n");
+        return 1;
+    }
+    int32_t width = PopupWidth;
+    int32_t height = PopupHeight;
+    if (windowHandle != 0 && !QueryHostWindowSize(windowHandle, width, height)) {
+        std::fprintf(stderr, "vennora: there is no window %u (0x%x) to draw the preview into\n",
+                     windowHandle, windowHandle);
+        return 1;
+    }
+    // The engine record of this mode: only its phases, drifts and generator are used.
+    auto engine = std::make_unique<EngineState>();
+    PreviewSession session(*engine);
+    CreatePreviewWindow(session, width, height, windowHandle);
+    PreviewHostWatch watch(session, windowHandle);
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+
+    std::thread ticker([&session] { PreviewTicker(session); });
+    const int exitCode = QCoreApplication::exec();
+    session.StopFlag = true;
+    ticker.join();
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
+    return exitCode;
+}
