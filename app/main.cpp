@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
 #include "present/dxtimer.h"
+#include "preview/preview_window.h"
 #include "run/password.h"
 #include "run/unit1.h"
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         case 'C':
             return NotAvailableYet();
         case 'P':
-            return NotAvailableYet();
+            return RunPreview(startup.WindowHandle);
         case 'A':
             ChangePassword(startup.WindowHandle);
             return 0;
