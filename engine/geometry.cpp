@@ -1,0 +1,163 @@
+// Seg: the frame image's size, the ring count, the placement maps and the cleared planes.
+#include "engine/geometry.h"
+
+#include <cstring>
+#include <limits>
+
+#include "engine/point_workers.h"
+#include "present/frame_image.h"
+
+namespace {
+
+/// Blur above this counts as this: the largest image then still fits the colour planes.
+constexpr int32_t MaxBlur = 10;
+
+/// Points of a ring past this number land in the next ring's row, which overwrites them.
+constexpr int64_t LastRowPoint = MapPoints - 1;
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+/// nearest(blur * side / 10), side being a base dimension.
+int32_t ScaledSide(int32_t blur, int32_t side) {
+    return ClampToInt32(nearest(static_cast<Extended>(int64_t{blur} * side) / 10));
+}
+
+void SizeFrameImage(const Settings& settings, TDIB& image, BaseSize base) {
+    const int32_t blur = std::min(settings.Blur, MaxBlur);
+    if (settings.Circle == 0) {
+        image.SetWidth(ScaledSide(blur, base.Width));
+        image.SetHeight(ScaledSide(blur, base.Height));
+    } else if (settings.Circle == 1) {
+        image.SetWidth(ScaledSide(blur, base.Height));
+        image.SetHeight(ScaledSide(blur, base.Height));
+    }
+}
+
+/// The points of a ring that Seg computes: From .. To - 1.
+struct PointSpan {
+    int64_t From;
+    int64_t To;
+};
+
+/// One segment's share of the maps. Its points are numbered ring after ring, and a range of
+/// those numbers can be built on any thread, because each ring computes only the entries that
+/// no later point overwrites: every ring but the last stops at the end of its row (the next
+/// ring overwrites whatever lies past it), and a ring past 600, whose row is that of a ring of
+/// the next segment, leaves out the points that ring covers. So the ranges write disjoint
+/// entries, and the maps end up as if every point had been written in order.
+struct SegmentBuild {
+    int32_t* MapX;
+    int32_t* MapY;
+    int64_t Segment;
+    int32_t SegmentCount;
+    int32_t RingCount;
+    int64_t LastRing;
+    Extended SegmentAngle;  // 2 * pi * s / Segment
+    double StartJ;          // -pi / Segment
+    Extended HalfWidth;
+    Extended HalfHeight;
+    int64_t ColumnLimit;  // columns at or past it are off the image
+    int64_t RowLimit;
+
+    PointSpan Computed(int64_t ring) const {
+        const int64_t points = MappedPoints(Segment, ring, SegmentCount);
+        const int64_t to = ring < RingCount ? std::min(points, LastRowPoint + 1) : points;
+        int64_t from = 0;
+        if (ring >= MapRings && Segment + 1 < SegmentCount) {
+            from = std::min(LastPoint(ring - MapRings, SegmentCount) + 1, LastRowPoint + 1);
+        }
+        return {from, std::max(from, to)};
+    }
+
+    void BuildRing(int64_t ring, int64_t from, int64_t to) const;
+    void BuildRange(int64_t begin, int64_t end) const;
+};
+
+int32_t OnImage(int64_t coordinate, int64_t limit) {
+    return coordinate < 0 || coordinate >= limit ? OffImage : static_cast<int32_t>(coordinate);
+}
+
+void SegmentBuild::BuildRing(int64_t ring, int64_t from, int64_t to) const {
+    const Extended step = Pi / (static_cast<Extended>(3 * ring) + 0.1L);
+    const auto radius = static_cast<Extended>(ring);
+    double j = StartJ;
+    for (int64_t k = 0; k < from; ++k) {
+        j = static_cast<double>(j + step);
+    }
+    const int64_t rowStart = MapRowStart(Segment, ring);
+    for (int64_t k = from; k < to; ++k) {
+        j = static_cast<double>(j + step);
+        const Extended theta = SegmentAngle + j;
+        MapX[rowStart + k] = OnImage(nearest(Cos(theta) * radius / 1.4L + HalfWidth), ColumnLimit);
+        MapY[rowStart + k] = OnImage(nearest(Sin(theta) * radius / 1.4L + HalfHeight), RowLimit);
+    }
+}
+
+void SegmentBuild::BuildRange(int64_t begin, int64_t end) const {
+    int64_t first = 0;  // number of the ring's first computed point in the segment
+    for (int64_t ring = 0; ring <= LastRing && first < end; ++ring) {
+        const PointSpan span = Computed(ring);
+        const int64_t count = span.To - span.From;
+        if (first + count > begin) {
+            BuildRing(ring, span.From + std::max<int64_t>(begin - first, 0),
+                      span.From + std::min(end - first, count));
+        }
+        first += count;
+    }
+}
+
+void BuildPlacementMaps(EngineState& engine, int32_t width, int32_t height) {
+    const int32_t segmentCount = engine.Settings.Segment;
+    for (int64_t s = 0; s < segmentCount; ++s) {
+        const int64_t lastRing = LastMappedRing(s, engine.RingCount);
+        if (lastRing < 0) {
+            break;
+        }
+        const SegmentBuild build{engine.MapX.Data(),
+                                 engine.MapY.Data(),
+                                 s,
+                                 segmentCount,
+                                 engine.RingCount,
+                                 lastRing,
+                                 2 * Pi * static_cast<Extended>(s) / segmentCount,
+                                 static_cast<double>(-Pi / segmentCount),
+                                 static_cast<Extended>(width) / 2,
+                                 static_cast<Extended>(height) / 2,
+                                 std::min(width, PlaneColumns),
+                                 std::min(height, PlaneRows)};
+        int64_t total = 0;
+        for (int64_t ring = 0; ring <= lastRing; ++ring) {
+            const PointSpan span = build.Computed(ring);
+            total += span.To - span.From;
+        }
+        auto body = [&build](int32_t begin, int32_t end) { build.BuildRange(begin, end); };
+        engine.Workers->ForEach(static_cast<int32_t>(total), body);
+    }
+}
+
+void ClearPlanes(EngineState& engine, int32_t width, int32_t height) {
+    const size_t columns = static_cast<size_t>(std::clamp(width, 0, PlaneColumns));
+    const int32_t rows = std::min(height, PlaneRows);
+    for (auto& plane : engine.ColorPlanes) {
+        for (int32_t y = 0; y < rows; ++y) {
+            std::memset(plane.Data() + static_cast<size_t>(y) * PlaneColumns, 0,
+                        columns * sizeof(int32_t));
+        }
+    }
+}
+
+}  // namespace
+
+void Seg(EngineState& engine, TDIB& image, BaseSize base) {
+    SizeFrameImage(engine.Settings, image, base);
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    const int64_t sizeTerm = int64_t{engine.Settings.Size} + 15;
+    engine.RingCount = ClampToInt32(nearest(static_cast<Extended>(height) / 2 * sizeTerm / 14));
+    BuildPlacementMaps(engine, width, height);
+    ClearPlanes(engine, width, height);
+    engine.RebuildRequested = 0;
+}
