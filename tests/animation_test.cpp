@@ -1,0 +1,382 @@
+// Tests of the animation step: random draws, drift and bounce, the generator choice, the scatter
+// through the maps, rebuilds, settings outside the forms' ranges, and that a step allocates
+// nothing.
+#include "engine/animation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "present/composition.h"
+#include "present/frame_image.h"
+
+namespace {
+
+// Counts the operator new calls of every thread while counting is on.
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+
+void* CountedAllocation(std::size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) {
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t Int32Min = std::numeric_limits<int32_t>::min();
+
+struct Options {
+    int32_t Blur = 3;
+    int32_t Circle = 1;
+    int32_t Size = 10;
+    int32_t Segment = 5;
+    int32_t Vennora = 1;
+    int32_t Speed = 10;
+};
+
+void Configure(EngineState& engine, const Options& o) {
+    engine.Settings.Blur = o.Blur;
+    engine.Settings.Circle = o.Circle;
+    engine.Settings.Size = o.Size;
+    engine.Settings.Segment = o.Segment;
+    engine.Settings.Vennora = o.Vennora;
+    engine.Settings.Speed = o.Speed;
+}
+
+TDIB FreshImage() {
+    TDIB image;
+    image.SetBitCount(24);
+    return image;
+}
+
+void SetPhases(EngineState& engine, float p0, float p1, float p2) {
+    engine.PhaseState.Phase[0] = p0;
+    engine.PhaseState.Phase[1] = p1;
+    engine.PhaseState.Phase[2] = p2;
+}
+
+/// Every table cell holds a value of its own: colour * 10^7 + flat position.
+void FillTables(EngineState& engine) {
+    for (int c = 0; c < 3; ++c) {
+        for (int32_t i = 0; i < TableCapacity; ++i) {
+            engine.PatternTables[c][static_cast<size_t>(i)] = c * 10000000 + i;
+        }
+    }
+}
+
+int32_t PlaneAt(const EngineState& engine, int c, int32_t x, int32_t y) {
+    return engine.ColorPlanes[c][static_cast<size_t>(y) * PlaneColumns + x];
+}
+
+struct Point {
+    int64_t S, R, K;
+};
+
+/// The last point in scatter order that lands on the image: nothing writes its pixel after it.
+Point LastPlacedPoint(const EngineState& engine) {
+    for (int64_t s = engine.Settings.Segment - 1; s >= 0; --s) {
+        for (int64_t r = engine.RingCount; r >= 0; --r) {
+            for (int64_t k = LastPoint(r, engine.Settings.Segment); k >= 0; --k) {
+                const int64_t at = MapRowStart(s, r) + k;
+                if (engine.MapX[at] != OffImage && engine.MapY[at] != OffImage) {
+                    return {s, r, k};
+                }
+            }
+        }
+    }
+    return {-1, -1, -1};
+}
+
+void ExpectPixelHoldsTableValue(const EngineState& engine, Point p) {
+    ASSERT_GE(p.S, 0);
+    const int64_t at = MapRowStart(p.S, p.R) + p.K;
+    const int32_t x = engine.MapX[at];
+    const int32_t y = engine.MapY[at];
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(PlaneAt(engine, c, x, y), engine.PatternTables[c][p.R * TableColumns + p.K])
+            << "colour " << c << " of point " << p.S << "/" << p.R << "/" << p.K;
+    }
+}
+
+}  // namespace
+
+TEST(AnimationStep, FirstStepDrawsTwoNumbersPerDrift) {
+    EngineState engine;
+    Configure(engine, {.Vennora = 0, .Speed = 25});
+    SetPhases(engine, 1.0f, 2.0f, 3.0f);
+    engine.Rng.Seed = 12345;  // draws 38, 28, 7, 55, 63, 34, ...
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    AnimationStep(engine, image, FullScreenBase);
+    EXPECT_EQ(engine.PhaseState.Drift[0], 0.01f);
+    EXPECT_EQ(engine.PhaseState.Drift[1], -0.048f);
+    EXPECT_EQ(engine.PhaseState.Drift[2], 0.029f);
+    EXPECT_EQ(engine.PhaseState.Phase[0], 1.025f);
+    EXPECT_EQ(engine.PhaseState.Phase[1], 1.88f);
+    EXPECT_EQ(engine.PhaseState.Phase[2], 3.0725f);
+    RandomGenerator sixDraws{12345};
+    for (int i = 0; i < 6; ++i) {
+        Random(sixDraws, 100);
+    }
+    EXPECT_EQ(engine.Rng.Seed, sixDraws.Seed);
+
+    AnimationStep(engine, image, FullScreenBase);
+    EXPECT_EQ(engine.Rng.Seed, sixDraws.Seed) << "no drift is 0.0 any more: no draws";
+}
+
+TEST(AnimationStep, SpeedZeroKeepsThePhases) {
+    EngineState engine;
+    Configure(engine, {.Speed = 0});
+    SetPhases(engine, 0.5f, 2.0f, 6.0f);
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    for (int step = 0; step < 3; ++step) {
+        AnimationStep(engine, image, FullScreenBase);
+    }
+    EXPECT_EQ(engine.PhaseState.Phase[0], 0.5f);
+    EXPECT_EQ(engine.PhaseState.Phase[1], 2.0f);
+    EXPECT_EQ(engine.PhaseState.Phase[2], 6.0f);
+}
+
+TEST(AnimationStep, PhaseOutOfRangeGetsADriftBack) {
+    const struct {
+        float Phase;
+        float Drift;
+        int32_t Speed;
+        int Direction;  // +1 a new positive drift, -1 a new negative one, 0 none
+    } cases[] = {
+        {6.25f, 0.05f, 10, -1},      // reaches 6.3 in this step
+        {6.3f, 0.05f, 0, -1},        // stays out of range: a fresh drift every step
+        {6.2831855f, 0.05f, 0, -1},  // the float nearest 2 pi lies above it
+        {6.2831850f, 0.05f, 0, 0},   // the float below 2 pi
+        {0.0f, -0.02f, 0, +1},       // exactly 0
+        {0.01f, -0.02f, 10, +1},     // passes 0 in this step
+        {0.001f, 0.02f, -50, +1},    // a negative speed drives it below 0
+        {3.0f, 0.02f, 10, 0},
+    };
+    for (const auto& c : cases) {
+        EngineState engine;
+        Configure(engine, {.Vennora = 0, .Speed = c.Speed});
+        SetPhases(engine, 3.0f, 3.0f, c.Phase);
+        engine.PhaseState.Drift[0] = 0.01f;
+        engine.PhaseState.Drift[1] = 0.01f;
+        engine.PhaseState.Drift[2] = c.Drift;
+        engine.Rng.Seed = 99;
+        RandomGenerator expected{99};
+        TDIB image = FreshImage();
+        Seg(engine, image, FullScreenBase);
+        AnimationStep(engine, image, FullScreenBase);
+        const float drift = engine.PhaseState.Drift[2];
+        if (c.Direction == 0) {
+            EXPECT_EQ(drift, c.Drift) << "phase " << c.Phase;
+            EXPECT_EQ(engine.Rng.Seed, expected.Seed) << "phase " << c.Phase;
+            continue;
+        }
+        const double drawn = Random(expected, 100) / 1000.0;
+        EXPECT_EQ(engine.Rng.Seed, expected.Seed) << "phase " << c.Phase;
+        EXPECT_EQ(drift, static_cast<float>(c.Direction * (0.001 + drawn))) << "phase " << c.Phase;
+    }
+}
+
+TEST(AnimationStep, PatternOutsideOneToTwelveRunsNoGeneratorButStillScatters) {
+    for (int32_t vennora : {0, 13, 99, -7}) {
+        EngineState engine;
+        Configure(engine, {.Blur = 2, .Size = 6, .Segment = 3, .Vennora = vennora});
+        TDIB image = FreshImage();
+        Seg(engine, image, FullScreenBase);
+        FillTables(engine);
+        AnimationStep(engine, image, FullScreenBase);
+        EXPECT_EQ(engine.PatternTables[1][5 * TableColumns + 7], 10000000 + 5 * TableColumns + 7);
+        ExpectPixelHoldsTableValue(engine, LastPlacedPoint(engine));
+    }
+}
+
+TEST(AnimationStep, NoSegmentsRunsNoGeneratorAndScattersNothing) {
+    EngineState engine;
+    Configure(engine, {.Segment = 0, .Vennora = 1});
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    ASSERT_GT(engine.RingCount, 0);
+    FillTables(engine);
+    AnimationStep(engine, image, FullScreenBase);
+    EXPECT_EQ(engine.PatternTables[0][TableColumns + 1], TableColumns + 1);
+    const int32_t* plane = engine.ColorPlanes[0].Data();
+    EXPECT_TRUE(std::all_of(plane, plane + PlaneCells, [](int32_t v) { return v == 0; }));
+}
+
+TEST(AnimationStep, PointOffTheImageInEitherMapIsSkipped) {
+    EngineState engine;
+    Configure(engine, {.Segment = 1, .Vennora = 0});
+    engine.RingCount = 1;  // ring 0: point 0; ring 1: points 0 .. 6
+    std::fill(engine.MapX.Data(), engine.MapX.Data() + MapCapacity, OffImage);
+    std::fill(engine.MapY.Data(), engine.MapY.Data() + MapCapacity, OffImage);
+    engine.MapX[0] = 5;  // column on the image, row off it
+    const int64_t ring1 = MapRowStart(0, 1);
+    engine.MapY[ring1] = 7;  // row on the image, column off it
+    engine.MapX[ring1 + 1] = 8;
+    engine.MapY[ring1 + 1] = 9;
+    for (auto& plane : engine.ColorPlanes) {
+        std::fill(plane.Data(), plane.Data() + PlaneCells, 555);
+    }
+    FillTables(engine);
+    TDIB image = FreshImage();
+    AnimationStep(engine, image, FullScreenBase);
+    for (int c = 0; c < 3; ++c) {
+        const int32_t* plane = engine.ColorPlanes[c].Data();
+        EXPECT_EQ(PlaneAt(engine, c, 8, 9), c * 10000000 + TableColumns + 1);
+        EXPECT_EQ(std::count(plane, plane + PlaneCells, 555), PlaneCells - 1);
+    }
+}
+
+TEST(AnimationStep, CentrePixelIsZeroEveryStep) {
+    EngineState engine;
+    Configure(engine, {.Blur = 2, .Circle = 0, .Vennora = 1});
+    SetPhases(engine, 1.0f, 2.0f, 3.0f);
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    for (int step = 0; step < 2; ++step) {
+        for (int c = 0; c < 3; ++c) {
+            engine.ColorPlanes[c][60 * PlaneColumns + 80] = 300;
+        }
+        AnimationStep(engine, image, FullScreenBase);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(PlaneAt(engine, c, 80, 60), 0);
+        }
+    }
+    const int32_t* red = engine.ColorPlanes[0].Data();
+    EXPECT_GT(std::count_if(red, red + PlaneCells, [](int32_t v) { return v > 0; }), 1000)
+        << "the generator filled the rings around it";
+}
+
+TEST(AnimationStep, RebuildResizesAndClearsBeforeScattering) {
+    EngineState engine;
+    Configure(engine, {.Blur = 1, .Circle = 0, .Vennora = 0});
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    ASSERT_EQ(image.Width(), 80);
+    for (auto& plane : engine.ColorPlanes) {
+        std::fill(plane.Data(), plane.Data() + PlaneCells, 300);
+    }
+    FillTables(engine);
+    engine.Settings.Blur = 2;
+    engine.RebuildRequested = 1;
+    AnimationStep(engine, image, FullScreenBase);
+    EXPECT_EQ(image.Width(), 160);
+    EXPECT_EQ(image.Height(), 120);
+    EXPECT_EQ(engine.RingCount, 107);
+    EXPECT_EQ(engine.RebuildRequested, 0);
+    EXPECT_EQ(PlaneAt(engine, 0, 0, 0), 0) << "a corner the figure does not reach is cleared";
+    EXPECT_EQ(PlaneAt(engine, 0, 160, 0), 300) << "outside the image nothing is cleared";
+    ExpectPixelHoldsTableValue(engine, LastPlacedPoint(engine));
+}
+
+TEST(AnimationStep, LastRingPlacesItsPointsPastTheRow) {
+    EngineState engine;
+    Configure(engine, {.Blur = 10, .Circle = 1, .Size = 3, .Segment = 1, .Vennora = 0});
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    ASSERT_EQ(engine.RingCount, 386);
+    FillTables(engine);
+    AnimationStep(engine, image, FullScreenBase);
+    const Point last = LastPlacedPoint(engine);
+    EXPECT_EQ(last.R, 386);
+    EXPECT_EQ(last.K, 6 * 386);
+    ExpectPixelHoldsTableValue(engine, last);
+}
+
+TEST(AnimationStep, SettingsOutsideTheFormsRangesStayInsideTheBuffers) {
+    const Options cases[] = {
+        {.Segment = 0},
+        {.Segment = -4},
+        {.Segment = 99},
+        {.Segment = Int32Max},
+        {.Segment = Int32Min},
+        {.Size = -100},
+        {.Size = Int32Min},
+        {.Size = 10000, .Vennora = 0},
+        {.Blur = 1, .Size = 10000, .Segment = 12, .Vennora = 2},
+        {.Blur = 0},
+        {.Blur = 1000, .Circle = 0, .Vennora = 0},
+        {.Blur = -5},
+        {.Blur = Int32Min},
+        {.Circle = 2},
+        {.Circle = -1},
+        {.Vennora = 0},
+        {.Vennora = 99},
+        {.Speed = -50},
+        {.Speed = Int32Max},
+        {.Speed = Int32Min},
+    };
+    for (const Options& o : cases) {
+        EngineState engine;
+        Configure(engine, o);
+        SetPhases(engine, 1.0f, 2.0f, 3.0f);
+        TDIB image = FreshImage();
+        Seg(engine, image, FullScreenBase);
+        for (int step = 0; step < 2; ++step) {
+            AnimationStep(engine, image, FullScreenBase);
+            ComposeFrame(engine, image);
+        }
+        EXPECT_LE(image.Width(), 800);
+        EXPECT_LE(image.Height(), 600);
+        EXPECT_EQ(engine.RebuildRequested, 0);
+    }
+}
+
+TEST(AnimationStep, StepsAndCompositionAllocateNothing) {
+    EngineState engine;
+    Configure(engine, {.Blur = 5, .Circle = 0, .Size = 12, .Segment = 2, .Vennora = 7});
+    SetPhases(engine, 1.0f, 2.0f, 3.0f);
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    allocationCount = 0;
+    countingAllocations = true;
+    for (int step = 0; step < 4; ++step) {
+        engine.Settings.Vennora = 1 + step * 3;
+        AnimationStep(engine, image, FullScreenBase);
+        ComposeFrame(engine, image);
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+
+    engine.RebuildRequested = 1;
+    engine.Settings.Blur = 6;
+    countingAllocations = true;
+    AnimationStep(engine, image, FullScreenBase);
+    countingAllocations = false;
+    EXPECT_GT(allocationCount.load(), 0) << "the counter sees the rebuild's new image";
+}
