@@ -1,0 +1,315 @@
+// Wallpaper rendering and the save dialog: the still, the proposed names, Save, Cancel,
+// Escape and close, the wallpaper folder, failures, and the file-system lists.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "config_ui/file_lists.h"
+#include "config_ui/unit2.h"
+#include "config_ui/unit3.h"
+#include "engine/wallpaper.h"
+#include "present/dxtimer.h"
+#include "present/frame_image.h"
+#include "tests/ui/settings_form_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A settings form on a 640 x 480 screen, so that stills are 640 x 480.
+struct DialogRun {
+    DialogRun() {
+        SetScreenMetrics(640, 480, 24);
+        engine = std::make_unique<EngineState>();
+        form = std::make_unique<TForm2>(*engine);
+    }
+
+    /// Clicks "Render Wallpaper" and answers the dialog it opened.
+    TOKRightDlg& Render() {
+        form->Button2->click();
+        return *form->findChildren<TOKRightDlg*>().last();
+    }
+
+    int DialogCount() const { return static_cast<int>(form->findChildren<TOKRightDlg*>().size()); }
+
+    PrivateHome home;
+    std::unique_ptr<EngineState> engine;
+    std::unique_ptr<TForm2> form;
+};
+
+std::string Canonical(const std::string& path) {
+    return fs::canonical(path).string();
+}
+
+void PressKey(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+uint32_t Le32(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+    }
+    return value;
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) {
+        items << list->item(i)->text();
+    }
+    return items;
+}
+
+void OpenFolder(TDirectoryListBox& list, const QString& name) {
+    const QList<QListWidgetItem*> found = list.findItems(name, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+    list.setCurrentItem(found.last());
+    PressKey(&list, Qt::Key_Return);
+}
+
+TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
+    DialogRun run;
+    ASSERT_TRUE(run.form->DXTimer->Enabled());
+    TOKRightDlg& dialog = run.Render();
+    const TDIB& still = run.form->FrameImage();
+    ASSERT_EQ(still.Width(), 640);
+    ASSERT_EQ(still.Height(), 480);
+    bool figure = false;
+    for (int32_t y = 0; y < still.Height(); ++y) {
+        const uint8_t* row = still.RowData(y);
+        EXPECT_EQ(row[0] | row[1] | row[2], 0) << "column 0, row " << y;
+        for (int32_t x = 0; x < 3 * still.Width(); ++x) {
+            EXPECT_TRUE(y > 0 || row[x] == 0) << "row 0, byte " << x;
+            figure = figure || row[x] != 0;
+        }
+    }
+    EXPECT_TRUE(figure);
+    EXPECT_EQ(run.form->State().WallpaperAspect, EllipseAspect);
+    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(dialog.Edit->text().toStdString(), "Vennora1");
+    EXPECT_EQ(dialog.DirectoryListBox1->Directory(), Canonical(DefaultWallpaperDirectory()));
+    EXPECT_EQ(fs::current_path().string(), dialog.DirectoryListBox1->Directory());
+}
+
+TEST(SaveDialog, ControlsSitAtTheirPlaces) {
+    DialogRun run;
+    TOKRightDlg& d = run.Render();
+    EXPECT_EQ(d.objectName().toStdString(), "OKRightDlg");
+    EXPECT_EQ(d.windowTitle().toStdString(), "Save Wallpaper");
+    EXPECT_EQ(d.size(), QSize(415, 262));
+    EXPECT_EQ(d.palette().color(QPalette::Window), d.palette().color(QPalette::Button));
+    const std::pair<QWidget*, QRect> places[] = {
+        {d.StaticText1, {8, 8, 48, 23}},       {d.Edit, {64, 9, 241, 21}},
+        {d.OKBtn, {332, 9, 75, 25}},           {d.CancelBtn, {332, 38, 75, 25}},
+        {d.DriveComboBox1, {8, 48, 145, 19}},  {d.DirectoryListBox1, {8, 72, 145, 153}},
+        {d.FileListBox1, {160, 48, 145, 177}},
+    };
+    for (const auto& [control, rect] : places) {
+        EXPECT_EQ(control->geometry(), rect) << control->metaObject()->className();
+    }
+    EXPECT_EQ(d.StaticText1->text().toStdString(), "Name");
+    EXPECT_EQ(d.OKBtn->text().toStdString(), "Save");
+    EXPECT_EQ(d.CancelBtn->text().toStdString(), "Cancel");
+    EXPECT_TRUE(d.OKBtn->isDefault());
+    EXPECT_EQ(d.StaticText1->font().pixelSize(), 16);
+    EXPECT_EQ(d.FileListBox1->Mask(), "*.bmp");
+    EXPECT_EQ(d.DirectoryListBox1->visualItemRect(d.DirectoryListBox1->item(0)).height(), 16);
+    EXPECT_EQ(d.DriveComboBox1->itemText(0).toStdString(), "/");
+}
+
+TEST(SaveDialog, SaveWritesTheStillAndAdvancesTheCounter) {
+    DialogRun run;
+    TOKRightDlg& dialog = run.Render();
+    const std::string folder = dialog.DirectoryListBox1->Directory();
+    const std::string storedBefore = ReadFile(RegistryFilePath());
+    run.engine->RebuildRequested = 0;
+    dialog.OKBtn->click();
+
+    const std::string file = ReadFile(folder + "/Vennora1.bmp");
+    ASSERT_EQ(file.size(), 54u + 1920u * 480u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(file, 2), 54u + 1920u * 480u);
+    EXPECT_EQ(Le32(file, 18), 640u);
+    EXPECT_EQ(Le32(file, 22), 480u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+    EXPECT_EQ(run.engine->RebuildRequested, 1);
+    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    // Saved into the folder already stored: nothing written to the settings.
+    EXPECT_EQ(ReadFile(RegistryFilePath()), storedBefore);
+    EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora2");
+}
+
+struct LeaveCase {
+    const char* Name;
+    void (*Leave)(TOKRightDlg&);
+};
+
+class LeavingWithoutSaving : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeavingWithoutSaving, RestartsThePreviewAndKeepsTheCounter) {
+    DialogRun run;
+    TOKRightDlg& dialog = run.Render();
+    run.engine->RebuildRequested = 0;
+    GetParam().Leave(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(run.engine->RebuildRequested, 1);
+    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
+    EXPECT_FALSE(fs::exists(dialog.DirectoryListBox1->Directory() + "/Vennora1.bmp"));
+    EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora1");
+    EXPECT_EQ(run.DialogCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, LeavingWithoutSaving,
+    testing::Values(LeaveCase{"Cancel", [](TOKRightDlg& d) { d.CancelBtn->click(); }},
+                    LeaveCase{"Escape", [](TOKRightDlg& d) { PressKey(d.Edit, Qt::Key_Escape); }},
+                    LeaveCase{"Close", [](TOKRightDlg& d) { d.close(); }}),
+    [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.Name); });
+
+TEST(SaveDialog, FileListFillsTheNameAndRereadingResetsTheMask) {
+    DialogRun run;
+    const std::string folder = Canonical(DefaultWallpaperDirectory());
+    fs::create_directory(folder + "/sub");
+    for (const char* name : {"/old.bmp", "/B.BMP", "/notes.txt", "/sub/inner.bmp"}) {
+        std::ofstream(folder + name) << "x";
+    }
+    TOKRightDlg& dialog = run.Render();
+    EXPECT_EQ(Items(dialog.FileListBox1), (QStringList{"B.BMP", "old.bmp"}));
+    dialog.FileListBox1->item(1)->setSelected(true);
+    EXPECT_EQ(dialog.Edit->text().toStdString(), "old.bmp");
+
+    OpenFolder(*dialog.DirectoryListBox1, "sub");
+    EXPECT_EQ(dialog.DirectoryListBox1->Directory(), folder + "/sub");
+    EXPECT_EQ(fs::current_path().string(), folder + "/sub");
+    EXPECT_EQ(dialog.Edit->text().toStdString(), "*.bmp");
+    EXPECT_EQ(Items(dialog.FileListBox1), QStringList{"inner.bmp"});
+    EXPECT_TRUE(dialog.isVisible()) << "Enter in the folder list must not save";
+
+    OpenFolder(*dialog.DirectoryListBox1, QString::fromStdString(fs::path(folder).filename()));
+    dialog.FileListBox1->item(1)->setSelected(true);
+    dialog.OKBtn->click();
+    EXPECT_TRUE(fs::exists(folder + "/old.bmp.bmp"));
+    EXPECT_EQ(ReadFile(folder + "/old.bmp"), "x");
+}
+
+TEST(SaveDialog, AnotherFolderIsStoredAndTheNextDialogOpensThere) {
+    DialogRun run;
+    const std::string folder = Canonical(DefaultWallpaperDirectory());
+    fs::create_directory(folder + "/walls");
+    TOKRightDlg& first = run.Render();
+    OpenFolder(*first.DirectoryListBox1, "walls");
+    first.Edit->setText("garden");
+    first.OKBtn->click();
+    EXPECT_TRUE(fs::exists(folder + "/walls/garden.bmp"));
+    Settings stored;
+    LoadWallpaperPath(stored);
+    EXPECT_EQ(stored.WallpaperPath, folder + "/walls");
+
+    fs::current_path(run.home.Root());
+    TOKRightDlg& second = run.Render();
+    EXPECT_EQ(second.DirectoryListBox1->Directory(), folder + "/walls");
+    EXPECT_EQ(fs::current_path().string(), folder + "/walls");
+    EXPECT_EQ(second.Edit->text().toStdString(), "Vennora2");
+}
+
+TEST(SaveDialog, MissingWallpaperFolderIsReportedAndTheDialogStays) {
+    DialogRun run;
+    Settings settings;
+    SaveWallpaperPath(settings, run.home.Root() + "/gone");
+    fs::create_directory(run.home.Root() + "/work");
+    fs::current_path(run.home.Root() + "/work");
+    ErrorBoxCatcher errors;
+    TOKRightDlg& dialog = run.Render();
+    ASSERT_EQ(errors.Messages.size(), 1u);
+    EXPECT_NE(errors.Messages[0].find(run.home.Root() + "/gone"), std::string::npos);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Edit->text().toStdString(), "*.bmp");
+    EXPECT_EQ(dialog.DirectoryListBox1->Directory(), Canonical(run.home.Root() + "/work"));
+}
+
+TEST(SaveDialog, FileThatCannotBeCreatedKeepsTheDialogOpen) {
+    DialogRun run;
+    TOKRightDlg& dialog = run.Render();
+    const std::string folder = dialog.DirectoryListBox1->Directory();
+    run.engine->RebuildRequested = 0;
+    dialog.Edit->setText("missing/garden");
+    {
+        ErrorBoxCatcher errors;
+        dialog.OKBtn->click();
+        ASSERT_EQ(errors.Messages.size(), 1u);
+        EXPECT_EQ(errors.Messages[0], "Cannot create file " + folder + "/missing/garden.bmp");
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.engine->RebuildRequested, 0);
+    EXPECT_EQ(run.form->FrameImage().Width(), 640);
+
+    dialog.Edit->setText("garden");
+    dialog.OKBtn->click();
+    EXPECT_TRUE(fs::exists(folder + "/garden.bmp"));
+    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+}
+
+TEST(SaveDialog, PreviewWaitsUntilTheLastOpenDialogIsLeft) {
+    DialogRun run;
+    TOKRightDlg& first = run.Render();
+    TOKRightDlg& second = run.Render();
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(second.Edit->text().toStdString(), "Vennora1");
+    second.OKBtn->click();
+    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->FrameImage().Width(), 640);
+    first.Edit->setText("again");
+    first.OKBtn->click();
+    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(ReadFile(first.DirectoryListBox1->Directory() + "/again.bmp").size(),
+              54u + 1920u * 480u);
+}
+
+TEST(SaveDialog, ChoosingADriveMovesTheFolderList) {
+    DialogRun run;
+    TOKRightDlg& dialog = run.Render();
+    emit dialog.DriveComboBox1->activated(0);
+    EXPECT_EQ(dialog.DirectoryListBox1->Directory(), "/");
+    EXPECT_EQ(fs::current_path().string(), "/");
+    EXPECT_EQ(dialog.Edit->text().toStdString(), "*.bmp");
+}
+
+TEST(FileLists, MountPointsKeepBrowsableFileSystemsRootFirst) {
+    const std::string mounts =
+        "proc /proc proc rw 0 0\n"
+        "sysfs /sys sysfs rw 0 0\n"
+        "/dev/sda2 /home ext4 rw 0 0\n"
+        "devpts /dev/pts devpts rw 0 0\n"
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "tmpfs /run/user/1000 tmpfs rw 0 0\n"
+        "/dev/sdb1 /run/media/ann/My\\040Stick vfat rw 0 0\n"
+        "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+        "tmpfs /tmp tmpfs rw 0 0\n"
+        "/dev/sda2 /home ext4 rw 0 0\n";
+    EXPECT_EQ(ParseMountPoints(mounts),
+              (std::vector<std::string>{"/", "/home", "/run/media/ann/My Stick", "/tmp"}));
+    const std::vector<std::string> points{"/", "/home", "/home/ann/data"};
+    EXPECT_EQ(MountPointOf(points, "/home/ann/data/x"), "/home/ann/data");
+    EXPECT_EQ(MountPointOf(points, "/home/annex"), "/home");
+    EXPECT_EQ(MountPointOf(points, "/var"), "/");
+}
+
+TEST(FileLists, MaskIgnoresCase) {
+    EXPECT_TRUE(MatchesMask("old.bmp", "*.bmp"));
+    EXPECT_TRUE(MatchesMask("OLD.BMP", "*.bmp"));
+    EXPECT_FALSE(MatchesMask("old.bmp.txt", "*.bmp"));
+    EXPECT_FALSE(MatchesMask("oldbmp", "*.bmp"));
+}
+
+}  // namespace
