@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "config_ui/unit2.h"
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
 #include "present/dxtimer.h"
@@ -32,11 +33,6 @@ int RunFullScreen(QApplication& app) {
     return app.exec();
 }
 
-int NotAvailableYet() {
-    std::fprintf(stderr, "vennora: this mode is not available yet\n");
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +45,7 @@ int main(int argc, char** argv) {
 
     switch (startup.ModeLetter) {
         case 'C':
-            return NotAvailableYet();
+            return RunSettingsForm();
         case 'P':
             return RunPreview(startup.WindowHandle);
         case 'A':
