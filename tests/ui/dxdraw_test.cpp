@@ -1,0 +1,218 @@
+// The drawing surface: what a presented frame looks like over the widget (stretched with
+// nearest-neighbour sampling, or centred), its colour order, its errors and full-screen use.
+#include "present/dxdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "present/frame_image.h"
+
+namespace {
+
+bool UseOffscreenPlatform() {
+    return setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
+}
+
+/// A pixel colour of the test images: distinct per pixel, in 0x00RRGGBB.
+uint32_t PatternColor(int32_t x, int32_t y) {
+    return (uint32_t(x * 5 + 3) & 0xFF) << 16 | (uint32_t(y * 7 + 1) & 0xFF) << 8 |
+           (uint32_t(x + y) & 0xFF);
+}
+
+TDIB PatternImage(int32_t width, int32_t height) {
+    TDIB image;
+    image.SetBitCount(24);
+    image.SetWidth(width);
+    image.SetHeight(height);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = image.RowData(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t color = PatternColor(x, y);
+            row[3 * x] = color & 0xFF;
+            row[3 * x + 1] = (color >> 8) & 0xFF;
+            row[3 * x + 2] = (color >> 16) & 0xFF;
+        }
+    }
+    return image;
+}
+
+/// A 400 x 300 surface on a form, as the settings form has it.
+class SurfaceOnForm : public testing::Test {
+  protected:
+    SurfaceOnForm() {
+        form.resize(400, 300);
+        draw->setGeometry(0, 0, 400, 300);
+        draw->AutoSize = false;
+        draw->AutoInitialize = false;
+        draw->SurfaceWidth = 400;
+        draw->SurfaceHeight = 300;
+    }
+
+    /// What the widget shows after presenting `image`.
+    QImage Shown(const TDIB& image) {
+        draw->Initialize();
+        EXPECT_TRUE(draw->CanPresent());
+        draw->ClearSurface(0);
+        draw->LoadImage(image);
+        draw->Present();
+        return draw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    static uint32_t At(const QImage& shown, int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; }
+
+    bool offscreen = UseOffscreenPlatform();
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+    QWidget form;
+    TDXDraw* draw = new TDXDraw(&form);
+};
+
+TEST_F(SurfaceOnForm, StretchFillsTheWidgetWithNearestNeighbourBlocks) {
+    draw->Options.Include(doStretch);
+    const QImage shown = Shown(PatternImage(40, 30));
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    // Each image pixel becomes a 10 x 10 block.
+    for (int y : {0, 9, 10, 155, 299}) {
+        for (int x : {0, 9, 10, 201, 399}) {
+            EXPECT_EQ(At(shown, x, y), PatternColor(x / 10, y / 10)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SurfaceOnForm, StretchScalesEachAxisOnItsOwn) {
+    draw->Options.Include(doStretch);
+    const QImage shown = Shown(PatternImage(120, 120));
+    for (int y : {0, 149, 299}) {
+        for (int x : {0, 200, 399}) {
+            EXPECT_EQ(At(shown, x, y), PatternColor(x * 120 / 400, y * 120 / 300)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SurfaceOnForm, CenterShowsTheSurfaceAtItsSizeOnBlack) {
+    draw->Options.Include(doCenter);
+    const QImage shown = Shown(PatternImage(100, 50));
+    EXPECT_EQ(At(shown, 150, 125), PatternColor(0, 0));
+    EXPECT_EQ(At(shown, 249, 174), PatternColor(99, 49));
+    EXPECT_EQ(At(shown, 149, 125), 0u);
+    EXPECT_EQ(At(shown, 250, 174), 0u);
+    EXPECT_EQ(At(shown, 0, 0), 0u);
+}
+
+TEST_F(SurfaceOnForm, WithoutStretchOrCenterTheSurfaceSitsTopLeft) {
+    const QImage shown = Shown(PatternImage(100, 50));
+    EXPECT_EQ(At(shown, 0, 0), PatternColor(0, 0));
+    EXPECT_EQ(At(shown, 99, 49), PatternColor(99, 49));
+    EXPECT_EQ(At(shown, 100, 50), 0u);
+}
+
+TEST_F(SurfaceOnForm, LoadImageTakesTheImageSizeAndColours) {
+    draw->Initialize();
+    EXPECT_EQ(draw->BackSurface().size(), QSize(400, 300));
+    EXPECT_EQ(draw->BackSurface().pixel(0, 0) & 0xFFFFFF, 0u);
+    draw->LoadImage(PatternImage(7, 3));
+    ASSERT_EQ(draw->BackSurface().size(), QSize(7, 3));
+    EXPECT_EQ(draw->BackSurface().pixel(6, 2) & 0xFFFFFF, PatternColor(6, 2));
+    draw->ClearSurface(0x123456);
+    EXPECT_EQ(draw->BackSurface().pixel(3, 1) & 0xFFFFFF, 0x123456u);
+}
+
+TEST_F(SurfaceOnForm, EmptyImageReleasesTheSurfaceUntilInitialize) {
+    draw->Initialize();
+    draw->LoadImage(TDIB());
+    EXPECT_FALSE(draw->CanPresent());
+    draw->Initialize();
+    EXPECT_TRUE(draw->CanPresent());
+}
+
+TEST_F(SurfaceOnForm, FinalizeReleasesAndKeepsTheSurfaceSize) {
+    draw->Finalize();
+    draw->Initialize();
+    draw->Finalize();
+    EXPECT_FALSE(draw->Initialized());
+    EXPECT_FALSE(draw->CanPresent());
+    EXPECT_EQ(draw->SurfaceWidth, 400);
+    EXPECT_EQ(draw->SurfaceHeight, 300);
+}
+
+TEST_F(SurfaceOnForm, AutoSizeTakesTheWidgetSize) {
+    draw->AutoSize = true;
+    draw->setGeometry(0, 0, 320, 200);
+    draw->Initialize();
+    EXPECT_EQ(draw->SurfaceWidth, 320);
+    EXPECT_EQ(draw->BackSurface().size(), QSize(320, 200));
+}
+
+TEST_F(SurfaceOnForm, FullScreenCoversThePrimaryScreenWithTheModeSizedSurface) {
+    draw->AutoSize = true;
+    draw->Options.Include(doFullScreen);
+    draw->Display.Width = 800;
+    draw->Display.Height = 600;
+    draw->Initialize();
+    EXPECT_EQ(form.geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(draw->BackSurface().size(), QSize(800, 600));
+    EXPECT_TRUE(draw->CanPresent());
+    // Losing the screen (the window taken away) stops presenting until initialised again.
+    form.hide();
+    EXPECT_FALSE(draw->CanPresent());
+    draw->Initialize();
+    EXPECT_TRUE(draw->CanPresent());
+}
+
+TEST_F(SurfaceOnForm, FullScreenWithoutAModeSizeCannotChangeTheMode) {
+    draw->Options.Include(doFullScreen);
+    draw->Display.Width = -4;
+    draw->Display.Height = 600;
+    draw->Display.SetBitCount(24);
+    try {
+        draw->Initialize();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Display mode cannot be changed (0x600 24bit)");
+    }
+    EXPECT_FALSE(draw->CanPresent());
+}
+
+TEST_F(SurfaceOnForm, BitCountTakesOnlyDisplayDepths) {
+    for (int32_t bitCount : {8, 16, 24, 32}) {
+        draw->Display.SetBitCount(bitCount);
+        EXPECT_EQ(draw->Display.BitCount(), bitCount);
+    }
+    for (int32_t bitCount : {0, 1, 15, 48}) {
+        try {
+            draw->Display.SetBitCount(bitCount);
+            FAIL() << bitCount;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "It should be either of 8 or 16 or 24 or 32");
+        }
+        EXPECT_EQ(draw->Display.BitCount(), 32);
+    }
+}
+
+TEST(TDXDraw, InitializeWithoutAFormFails) {
+    UseOffscreenPlatform();
+    int argc = 1;
+    char arg0[] = "test";
+    char* argv[] = {arg0, nullptr};
+    QApplication app(argc, argv);
+    TDXDraw draw(nullptr);
+    try {
+        draw.Initialize();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Form not found");
+    }
+    EXPECT_FALSE(draw.CanPresent());
+}
+
+}  // namespace
