@@ -59,14 +59,15 @@ void BuildMapsInOrder(int32_t width, int32_t height, int32_t segmentCount, int32
             double j = -Pi / segmentCount;
             for (int64_t k = 0; k <= n; ++k) {
                 j = j + Pi / (3 * r + 0.1L);
+                const int64_t at = (s * 601 + r) * 801 + k;
+                if (at >= MapCapacity) {
+                    continue;
+                }
                 const Extended theta = 2 * Pi * s / segmentCount + j;
                 const int64_t x = nearest(Cos(theta) * r / 1.4L + width / 2.0L);
                 const int64_t y = nearest(Sin(theta) * r / 1.4L + height / 2.0L);
-                const int64_t at = (s * 601 + r) * 801 + k;
-                if (at < MapCapacity) {
-                    mapX[at] = x >= width || x < 0 ? -1 : static_cast<int32_t>(x);
-                    mapY[at] = y >= height || y < 0 ? -1 : static_cast<int32_t>(y);
-                }
+                mapX[at] = x >= width || x < 0 ? -1 : static_cast<int32_t>(x);
+                mapY[at] = y >= height || y < 0 ? -1 : static_cast<int32_t>(y);
             }
         }
     }
@@ -212,6 +213,7 @@ TEST(Seg, MatchesAPointByPointBuild) {
         {10, 0, 17, 1},   // 686 rings: rings overlay the next ones' rows
         {10, 0, 17, 5},   // rings past 600 overlay the next segment
         {10, 0, 17, 12},  // the last segment reaches the end of the maps
+        {10, 0, 45, 12},  // 1286 rings: rings past 1201 overlay two later segments
         {3, 1, 8, 7},
     };
     for (const Geometry& g : cases) {
