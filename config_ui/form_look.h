@@ -3,11 +3,19 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 
 /// A bold font of the named family with the given character height in pixels. Families not
 /// installed are matched to the nearest face by the font system ("Arial" to Liberation Sans).
+/// "MS Sans Serif", a Windows bitmap face, is asked for as "Arial" where it is not installed:
+/// Arial's widths are the closest, while the font system's general fallback runs wider and
+/// would cut the captions off.
 inline QFont BoldFont(const char* family, int pixelHeight) {
-    QFont font(QString::fromLatin1(family));
+    QString name = QString::fromLatin1(family);
+    if (name == QLatin1String("MS Sans Serif") && !QFontDatabase::hasFamily(name)) {
+        name = QStringLiteral("Arial");
+    }
+    QFont font(name);
     font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
     font.setPixelSize(pixelHeight);
@@ -17,4 +25,9 @@ inline QFont BoldFont(const char* family, int pixelHeight) {
 /// The settings form's text colour: red 225, green 190, blue 0.
 inline QColor SettingsTextColor() {
     return QColor(225, 190, 0);
+}
+
+/// Caption colour of the settings form's buttons: the classic dark 3D shadow colour.
+inline QColor ButtonTextColor() {
+    return QColor(64, 64, 64);
 }

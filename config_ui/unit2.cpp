@@ -69,13 +69,13 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* caption, int left, int widt
     return box;
 }
 
-/// Buttons keep the system's dark 3D shadow colour for their captions.
+/// Buttons keep the dark 3D shadow colour for their captions.
 QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int width) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setGeometry(left, 405, width, 17);
     button->setFont(BoldFont("MS Sans Serif", 13));
     QPalette look = button->palette();
-    look.setColor(QPalette::ButtonText, look.color(QPalette::Shadow));
+    look.setColor(QPalette::ButtonText, ButtonTextColor());
     button->setPalette(look);
     return button;
 }
@@ -117,6 +117,9 @@ TForm2::TForm2(EngineState& engine, QWidget* parent) : QWidget(parent), engine_(
     FormCreate();
     move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
     show();
+    // The preview only runs while the application is active; a window manager would give the
+    // new main window the focus, without one the form takes it itself.
+    activateWindow();
 }
 
 TForm2::~TForm2() {

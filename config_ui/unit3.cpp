@@ -70,6 +70,7 @@ void TOKRightDlg::FormCreate() {
     }
     move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
     show();
+    activateWindow();
     open_ = true;
     ++link_.OpenSaveDialogs;
     // A folder that no longer exists leaves the dialog on the current directory, with the

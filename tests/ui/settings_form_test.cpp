@@ -201,7 +201,7 @@ TEST(SettingsForm, ControlsSitAtTheirPlaces) {
         EXPECT_TRUE(text->font().bold());
         EXPECT_EQ(text->font().pixelSize(), 13);
     }
-    EXPECT_NE(f.Button1->palette().color(QPalette::ButtonText), gold);
+    EXPECT_EQ(f.Button1->palette().color(QPalette::ButtonText), QColor(64, 64, 64));
     EXPECT_EQ(f.font().family().toStdString(), "Arial");
     EXPECT_EQ(f.font().pixelSize(), 16);
     struct Range {
