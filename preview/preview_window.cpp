@@ -25,8 +25,10 @@ constexpr uint8_t BadDrawableError = 9;
 /// DestroyNotify, or an error about either window. Such errors are expected then and kept quiet.
 class PreviewHostWatch : public QAbstractNativeEventFilter {
   public:
-    PreviewHostWatch(PreviewSession& session, uint32_t host)
-        : session_(session), host_(host), child_(static_cast<uint32_t>(session.Window->winId())) {}
+    PreviewHostWatch(PreviewSession& session, uint32_t host) : session_(session), host_(host) {}
+
+    /// Starts watching the preview window once it exists.
+    void WatchChild(unsigned long child) { child_ = static_cast<uint32_t>(child); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t") {
@@ -44,8 +46,8 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
             const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
             const bool lostWindow =
                 error->error_code == BadWindowError || error->error_code == BadDrawableError;
-            if (lostWindow &&
-                (error->resource_id == child_ || (host_ != 0 && error->resource_id == host_))) {
+            const uint32_t window = error->resource_id;
+            if (lostWindow && window != 0 && (window == child_ || window == host_)) {
                 PostDestroy();
                 return true;
             }
@@ -55,12 +57,14 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
 
   private:
     void PostDestroy() {
-        QCoreApplication::postEvent(session_.Window.get(), new QEvent(PreviewDestroy));
+        if (session_.Window != nullptr) {
+            QCoreApplication::postEvent(session_.Window.get(), new QEvent(PreviewDestroy));
+        }
     }
 
     PreviewSession& session_;
     uint32_t host_;
-    uint32_t child_;
+    uint32_t child_ = 0;
 };
 
 /// The ticker's start, done on the main thread so that the generator and the size are never
@@ -188,9 +192,10 @@ int RunPreview(uint32_t windowHandle) {
     // The engine record of this mode: only its phases, drifts and generator are used.
     auto engine = std::make_unique<EngineState>();
     PreviewSession session(*engine);
-    CreatePreviewWindow(session, width, height, windowHandle);
+    // Watching from before the window's creation: the host may destroy its window meanwhile.
     PreviewHostWatch watch(session, windowHandle);
     QCoreApplication::instance()->installNativeEventFilter(&watch);
+    watch.WatchChild(CreatePreviewWindow(session, width, height, windowHandle)->winId());
 
     std::thread ticker([&session] { PreviewTicker(session); });
     const int exitCode = QCoreApplication::exec();
