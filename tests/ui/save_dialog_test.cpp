@@ -151,6 +151,10 @@ struct LeaveCase {
     void (*Leave)(TOKRightDlg&);
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class LeavingWithoutSaving : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingWithoutSaving, RestartsThePreviewAndKeepsTheCounter) {

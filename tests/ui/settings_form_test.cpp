@@ -46,6 +46,10 @@ struct FirstRunCase {
     const char* Status;
 };
 
+void PrintTo(const FirstRunCase& c, std::ostream* os) {
+    *os << c.ScreenWidth << "x" << c.ScreenHeight;
+}
+
 class FirstRun : public testing::TestWithParam<FirstRunCase> {};
 
 TEST_P(FirstRun, PicksWallpaperSizeFromScreen) {
@@ -65,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, FirstRun,
     testing::Values(FirstRunCase{1024, 768, 3, 3, 1024, 768, "1024x768-Your Desktop"},
                     FirstRunCase{1366, 768, 0, 1, 1366, 768, "1366x768-Your Desktop"},
-                    FirstRunCase{1920, 1200, 0, 1, 1600, 1200, "1920x1200-Your Desktop"}));
+                    FirstRunCase{1920, 1200, 0, 1, 1600, 1200, "1920x1200-Your Desktop"}),
+    [](const testing::TestParamInfo<FirstRunCase>& info) {
+        return "Width" + std::to_string(info.param.ScreenWidth);
+    });
 
 TEST(SettingsForm, WallpaperSizeSliderShowsTableSizes) {
     FormRun run(1366, 768);
@@ -233,6 +240,10 @@ struct ControlCase {
     int32_t Expected;
     bool Rebuilds;
 };
+
+void PrintTo(const ControlCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ControlChange : public testing::TestWithParam<ControlCase> {};
 
