@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     // The switch is read before Qt takes its own options out of the command line.
     const Startup startup = ParseStartup(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Dorivir_Vennora");
-    QApplication::setApplicationDisplayName(ApplicationTitle);
+    // Only the name: a display name would be appended to every window's caption on X11.
+    QApplication::setApplicationName(ApplicationTitle);
     InstallX11Host();
 
     switch (startup.ModeLetter) {
