@@ -10,6 +10,7 @@
 #include "engine/generators.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
+#include "engine/point_workers.h"
 #include "present/composition.h"
 #include "present/frame_image.h"
 
@@ -28,14 +29,54 @@ void ClearImageArea(EngineState& engine, int32_t width, int32_t height) {
     }
 }
 
-/// One segment of the still. Points of ring k sit k / 1.85 pixels from the centre (times the
-/// aspect horizontally); those that fall on row 0, column 0 or off the image are dropped.
+/// The most points of one ring that the tables hold: ring 1829 with one segment.
+constexpr int64_t MaxRingPoints = 6 * ((int64_t{TableCapacity} - 1) / TableColumns) + 1;
+
+/// A ring with fewer points is placed on the calling thread alone.
+constexpr int64_t MinParallelPoints = 96;
+
+/// Where the points of one ring of one segment land. Points of ring k sit k / 1.85 pixels
+/// from the centre (times the aspect horizontally); a point on row 0, column 0 or off the
+/// image is dropped (cell -1).
+struct RingPlacement {
+    const double* B;  // the angle sums, one per point, accumulated in order
+    int32_t* Cells;   // the plane cell of each point
+    Extended SegmentAngle;
+    Extended Radius;
+    Extended HalfWidth;
+    Extended HalfHeight;
+    float Aspect;
+    int32_t Width;
+    int32_t Height;
+
+    void Place(int32_t begin, int32_t end) const {
+        for (int32_t j = begin; j < end; ++j) {
+            const Extended theta = SegmentAngle + B[j];
+            const int64_t x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
+            const int64_t y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
+            const bool placed = x >= 1 && x <= Width - 1 && y >= 1 && y <= Height - 1;
+            Cells[j] = placed ? static_cast<int32_t>(y * PlaneColumns + x) : -1;
+        }
+    }
+};
+
+/// One segment of the still, ring after ring. The places of a ring's points are computed side
+/// by side, then its values are written in point order, so later points win as in one pass.
 /// Rings and points past the end of the tables were not computed and are not placed.
 void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height, float aspect) {
     const int32_t segmentCount = engine.Settings.Segment;
-    const Extended segmentAngle = static_cast<Extended>(2 * s) * Pi / segmentCount;
-    const Extended halfWidth = static_cast<Extended>(width) / 2;
-    const Extended halfHeight = static_cast<Extended>(height) / 2;
+    double b[MaxRingPoints];
+    int32_t cells[MaxRingPoints];
+    RingPlacement placement{b,
+                            cells,
+                            static_cast<Extended>(2 * s) * Pi / segmentCount,
+                            0.0L,
+                            static_cast<Extended>(width) / 2,
+                            static_cast<Extended>(height) / 2,
+                            aspect,
+                            width,
+                            height};
+    auto place = [&placement](int32_t begin, int32_t end) { placement.Place(begin, end); };
     for (int64_t ring = 1; ring <= engine.RingCount; ++ring) {
         const int64_t tableStart = ring * TableColumns;
         const int64_t count =
@@ -44,19 +85,23 @@ void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height,
             break;
         }
         const Extended step = Pi / static_cast<Extended>(3 * ring);
-        const auto radius = static_cast<Extended>(ring);
-        double b = static_cast<double>(-Pi / segmentCount);
+        double sum = static_cast<double>(-Pi / segmentCount);
         for (int64_t j = 0; j < count; ++j) {
-            b = static_cast<double>(b + step);
-            const Extended theta = segmentAngle + b;
-            const int64_t x = nearest(Cos(theta) * radius / 1.85L * aspect + halfWidth);
-            const int64_t y = nearest(Sin(theta) * radius / 1.85L + halfHeight);
-            if (x < 1 || x > width - 1 || y < 1 || y > height - 1) {
-                continue;
-            }
-            const size_t cell = static_cast<size_t>(y) * PlaneColumns + static_cast<size_t>(x);
-            for (int c = 0; c < 3; ++c) {
-                engine.ColorPlanes[c][cell] = engine.PatternTables[c][tableStart + j];
+            sum = static_cast<double>(sum + step);
+            b[j] = sum;
+        }
+        placement.Radius = static_cast<Extended>(ring);
+        if (count >= MinParallelPoints) {
+            engine.Workers->ForEach(static_cast<int32_t>(count), place);
+        } else {
+            place(0, static_cast<int32_t>(count));
+        }
+        for (int64_t j = 0; j < count; ++j) {
+            if (cells[j] >= 0) {
+                for (int c = 0; c < 3; ++c) {
+                    engine.ColorPlanes[c][static_cast<size_t>(cells[j])] =
+                        engine.PatternTables[c][tableStart + j];
+                }
             }
         }
     }

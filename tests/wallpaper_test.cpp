@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/geometry.h"
@@ -62,7 +63,49 @@ Box LitBox(const TDIB& image) {
     return box;
 }
 
+/// The planes as one pass over every point in order leaves them, rows 0 .. height - 1.
+std::vector<int32_t> PlaceInOrder(const EngineState& engine, int32_t width, int32_t height,
+                                  float aspect, int c) {
+    std::vector<int32_t> plane(static_cast<size_t>(height) * PlaneColumns, 0);
+    const int32_t segmentCount = engine.Settings.Segment;
+    for (int64_t s = 0; s < segmentCount; ++s) {
+        for (int64_t k = 1; k <= engine.RingCount; ++k) {
+            double b = -Pi / segmentCount;
+            for (int64_t j = 0; j <= nearest(static_cast<Extended>(6 * k) / segmentCount); ++j) {
+                b = b + Pi / (3 * k);
+                const Extended theta = 2 * s * Pi / segmentCount + b;
+                const int64_t x = nearest(Cos(theta) * k / 1.85L * aspect + width / 2.0L);
+                const int64_t y = nearest(Sin(theta) * k / 1.85L + height / 2.0L);
+                if (x >= 1 && x <= width - 1 && y >= 1 && y <= height - 1) {
+                    plane[y * PlaneColumns + x] = engine.PatternTables[c][k * 1601 + j];
+                }
+            }
+        }
+    }
+    return plane;
+}
+
 }  // namespace
+
+TEST(Wallpaper, MatchesAPointByPointPlacement) {
+    const Options cases[] = {{.Size = 17, .Segment = 3, .Circle = 1, .Vennora = 6},
+                             {.Size = 4, .Segment = 1, .Circle = 0, .Vennora = 11}};
+    for (const Options& o : cases) {
+        EngineState engine;
+        Configure(engine, o);
+        engine.PhaseState.Phase[0] = 0.5f;
+        engine.PhaseState.Phase[1] = 1.5f;
+        engine.PhaseState.Phase[2] = 2.5f;
+        TDIB image = FreshImage();
+        float aspect = 0.0f;
+        RenderWallpaperStill(engine, image, 320, 240, aspect);
+        for (int c = 0; c < 3; ++c) {
+            const std::vector<int32_t> expected = PlaceInOrder(engine, 320, 240, aspect, c);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), engine.ColorPlanes[c].Data()))
+                << "colour " << c << ", Segment " << o.Segment;
+        }
+    }
+}
 
 TEST(Wallpaper, RingCountFollowsTheHeightAndSize) {
     const struct {
