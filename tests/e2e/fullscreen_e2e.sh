@@ -7,6 +7,7 @@ set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_BUILD_DIR:?}"
 password_libs=$VENNORA_BUILD_DIR/fixtures/password_libs
+cursor_probe=$VENNORA_BUILD_DIR/fixtures/cursor_probe/cursor_probe
 screen_width=1024
 screen_height=768
 
@@ -78,10 +79,18 @@ animating() {
     screenshot "$work/a.png" && (($(brightest "$work/a.png" "${screen_width}x${screen_height}+0+0") > 0))
 }
 
-# Starts the saver and waits until its window is up and frames are drawn (the timer ticks only
+# Checks that the cursor is blank (where the probe could be built).
+expect_blank_cursor() {
+    [[ -x $cursor_probe ]] || return 0
+    local state
+    state=$("$cursor_probe") || fail "cannot read the cursor"
+    [[ $state == blank ]] || fail "the cursor is $state $1"
+}
+
+# Starts the saver with the given arguments and waits until its window is up and frames are drawn (the timer ticks only
 # while the application is active, so by then it also holds the keyboard and the pointer).
 start_saver() {
-    "$VENNORA" /s </dev/null >"$work/vennora.out" 2>"$work/vennora.err" &
+    "$VENNORA" "$@" </dev/null >"$work/vennora.out" 2>"$work/vennora.err" &
     vennora_pid=$!
     wait_for 60 xdotool search --onlyvisible --name '^Full$' >/dev/null ||
         fail "no full-screen window"
@@ -119,11 +128,12 @@ frames_change() {
 }
 
 start_case "covers the screen, animates and writes the first-run settings"
-start_saver
+start_saver /s
 geometry=$(xwininfo -id "$saver_window" | awk '/Absolute upper-left X/ {x=$NF}
     /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
 [[ $geometry == "0 0 $screen_width $screen_height" ]] ||
     fail "window at $geometry, not over the whole screen"
+expect_blank_cursor "while running"
 screenshot "$work/shot.png"
 outside=$((screen_width - 640))x$((screen_height - 480))+640+480
 (($(brightest "$work/shot.png" "$outside") > 0)) || fail "the figure stays in a 640x480 corner"
@@ -138,7 +148,7 @@ grep -q '"Bright"=dword:00000064' "$registry" || fail "full-screen Bright defaul
 end_case
 
 start_case "5 pixels right and down are tolerated, 6 right end it"
-start_saver
+start_saver /s
 xdotool mousemove $((start_x + 5)) $((start_y + 5))
 expect_running "a movement of 5 pixels right and down"
 xdotool mousemove $((start_x + 6)) "$start_y"
@@ -146,7 +156,7 @@ expect_end "a movement of 6 pixels right"
 end_case
 
 start_case "6 pixels up end it"
-start_saver
+start_saver /s
 xdotool mousemove "$start_x" $((start_y - 5))
 expect_running "a movement of 5 pixels up"
 xdotool mousemove "$start_x" $((start_y - 6))
@@ -154,7 +164,7 @@ expect_end "a movement of 6 pixels up"
 end_case
 
 start_case "mouse buttons alone do not end it, a key press does"
-start_saver
+start_saver /s
 xdotool click 1
 expect_running "a button press"
 xdotool key Shift_L
@@ -165,14 +175,30 @@ start_case "a refused password keeps it running, an accepted one ends it"
 export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG=$work/case/calls.log
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"=dword:00000001\n' \
     >"$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg"
-start_saver
+start_saver /s
 xdotool key x
 expect_running "a refused password"
 [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 1 ]] || fail "the password was not asked"
 grep -q "^VerifyScreenSavePwd $saver_window\$" "$FAKE_PASSWORD_LOG" ||
     fail "the password dialog's owner is not the saver window $saver_window"
 frames_change || fail "not animating after a refused password"
+expect_blank_cursor "after a refused password"
 xdotool key x
 expect_end "an accepted password"
 [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "the password was not asked again"
+end_case
+
+start_case "no argument runs the saver too"
+start_saver
+xdotool key Escape
+expect_end "a key press"
+end_case
+
+start_case "/a hands the password change to the host library"
+export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_LOG=$work/case/calls.log
+code=0
+"$VENNORA" /a 1234 </dev/null >"$work/vennora.out" 2>"$work/vennora.err" || code=$?
+((code == 0)) || fail "exit code $code"
+grep -qx 'PwdChangePasswordA SCRSAVE 1234 0 0' "$FAKE_PASSWORD_LOG" ||
+    fail "the host's entry was not called with SCRSAVE, 1234, 0, 0"
 end_case
