@@ -134,7 +134,11 @@ void BuildPlacementMaps(EngineState& engine, int32_t width, int32_t height) {
             total += span.To - span.From;
         }
         auto body = [&build](int32_t begin, int32_t end) { build.BuildRange(begin, end); };
-        engine.Workers->ForEach(static_cast<int32_t>(total), body);
+        if (engine.Workers) {
+            engine.Workers->ForEach(static_cast<int32_t>(total), body);
+        } else {
+            body(0, static_cast<int32_t>(total));
+        }
     }
 }
 

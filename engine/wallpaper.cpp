@@ -14,6 +14,9 @@
 #include "present/composition.h"
 #include "present/frame_image.h"
 
+static_assert(MaxWallpaperWidth <= PlaneColumns && MaxWallpaperHeight <= PlaneRows,
+              "the colour planes hold the largest still");
+
 namespace {
 
 /// A hand-edited segment count past this only repeats single points at ever finer angles;
@@ -91,7 +94,7 @@ void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height,
             b[j] = sum;
         }
         placement.Radius = static_cast<Extended>(ring);
-        if (count >= MinParallelPoints) {
+        if (count >= MinParallelPoints && engine.Workers) {
             engine.Workers->ForEach(static_cast<int32_t>(count), place);
         } else {
             place(0, static_cast<int32_t>(count));
