@@ -1,4 +1,4 @@
-// The frame image's pixel store and row access.
+// The frame image: its pixel store, row access and bitmap file writer.
 #include "present/frame_image.h"
 
 #include <fcntl.h>
