@@ -59,6 +59,8 @@ void TDXDraw::Finalize() {
 }
 
 void TDXDraw::Initialize() {
+    // Once asked for explicitly, the first show no longer initialises by itself.
+    autoInitializeTried_ = true;
     Finalize();
     if (parentWidget() == nullptr) {
         throw std::runtime_error("Form not found");
@@ -178,7 +180,7 @@ void TDXDraw::resizeEvent(QResizeEvent* event) {
 
 void TDXDraw::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (AutoInitialize && !initialized_ && !autoInitializeTried_) {
+    if (AutoInitialize && !initialized_ && !autoInitializeTried_ && !busy_) {
         autoInitializeTried_ = true;
         Guarded([this] { Initialize(); });
     }

@@ -152,6 +152,24 @@ TEST_F(SurfaceOnForm, AutoSizeTakesTheWidgetSize) {
     EXPECT_EQ(draw->BackSurface().size(), QSize(320, 200));
 }
 
+TEST_F(SurfaceOnForm, AutoInitializeActsOnTheFirstShowOnly) {
+    draw->AutoInitialize = true;
+    form.show();
+    EXPECT_TRUE(draw->Initialized());
+    draw->Finalize();
+    form.hide();
+    form.show();
+    EXPECT_FALSE(draw->Initialized());
+}
+
+TEST_F(SurfaceOnForm, AutoInitializeDoesNotActAfterAnExplicitInitialize) {
+    draw->AutoInitialize = true;
+    draw->Initialize();
+    draw->Finalize();
+    form.show();
+    EXPECT_FALSE(draw->Initialized());
+}
+
 TEST_F(SurfaceOnForm, FullScreenCoversThePrimaryScreenWithTheModeSizedSurface) {
     draw->AutoSize = true;
     draw->Options.Include(doFullScreen);
