@@ -1,7 +1,8 @@
 #!/bin/bash
 # The settings form (/c) against a real X server with no window manager: its live preview
 # draws, "Render Wallpaper" opens the save dialog and Save writes a 1024 x 768 24-bit bitmap
-# with the still; Escape ends the form with exit code 0 and writes no settings.
+# with the still; " Save Settings" stores moved sliders; Escape ends the form with exit code 0
+# and writes no settings.
 # Each case has its own Xvfb.
 set -euo pipefail
 
@@ -140,18 +141,39 @@ case_render_and_save() {
     end_case
 }
 
+# Moves "Speed" three steps and "Size" one step up with the keyboard (a click gives the slider
+# the focus), from the first-run values 10 and 10.
+move_sliders() {
+    xdotool mousemove --window "$form_window" 100 342 click 1
+    xdotool key Right Right Right
+    xdotool mousemove --window "$form_window" 240 375 click 1
+    xdotool key Right
+}
+
+stored_value() { grep -i "^\"$1\"=" "$registry" | cut -d: -f2 | tr -d '\r'; }
+
+case_save_settings() {
+    start_case save-settings
+    start_form
+    move_sliders
+    xdotool mousemove --window "$form_window" 60 413 click 1
+    wait_for 10 test "$(stored_value Speed)" = 0000000d || fail "Speed stored as $(stored_value Speed)"
+    [[ $(stored_value Size) == 0000000b ]] || fail "Size stored as $(stored_value Size)"
+    escape_ends_form
+    end_case
+}
+
 case_escape_saves_nothing() {
     start_case escape-saves-nothing
     start_form
     [[ -s $registry ]] || fail "no first-run settings"
     cp "$registry" "$work/registry.before"
-    # A click on the Speed and Size sliders moves them; Escape must not store the new values.
-    xdotool mousemove --window "$form_window" 100 342 click 1
-    xdotool mousemove --window "$form_window" 240 375 click 1
+    move_sliders
     escape_ends_form
     cmp -s "$registry" "$work/registry.before" || fail "Escape wrote the settings"
     end_case
 }
 
 case_render_and_save
+case_save_settings
 case_escape_saves_nothing
