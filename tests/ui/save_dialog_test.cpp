@@ -90,6 +90,7 @@ TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
     EXPECT_TRUE(figure);
     EXPECT_EQ(run.form->State().WallpaperAspect, EllipseAspect);
     EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor stays";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.isModal());
     EXPECT_EQ(dialog.Edit->text().toStdString(), "Vennora1");
