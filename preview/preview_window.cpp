@@ -74,22 +74,29 @@ void StartPicture(PreviewSession& session) {
     PreviewWindow& window = *session.Window;
     SetPreviewSize(session.Picture, window.width(), window.height());
     session.PreviewDrawing =
-        QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB888);
+        QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB32);
     window.show();
     window.update();
 }
 
 /// The low eight bits of each plane cell into the picture's red, green and blue bytes.
 void ComposePreview(const PreviewState& picture, QImage& drawing) {
+    const ZeroBuffer* planes = picture.PreviewPlanes;
     for (int32_t y = 0; y < drawing.height(); ++y) {
-        uint8_t* pixel = drawing.scanLine(y);
+        auto* pixel = reinterpret_cast<QRgb*>(drawing.scanLine(y));
         const size_t row = size_t(y) * PreviewSide;
-        for (int32_t x = 0; x < drawing.width(); ++x, pixel += 3) {
-            for (int c = 0; c < 3; ++c) {
-                pixel[c] = static_cast<uint8_t>(picture.PreviewPlanes[c][row + x] & 0xff);
-            }
+        for (int32_t x = 0; x < drawing.width(); ++x) {
+            pixel[x] = qRgb(planes[0][row + x] & 0xff, planes[1][row + x] & 0xff,
+                            planes[2][row + x] & 0xff);
         }
     }
+}
+
+/// Hands one event of the ticker thread to the preview window's queue.
+void PostFromTicker(PreviewSession& session, QEvent::Type type) {
+    auto* event = new QEvent(type);
+    session.TickerPosts.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(session.Window.get(), event);
 }
 
 }  // namespace
@@ -97,6 +104,7 @@ void ComposePreview(const PreviewState& picture, QImage& drawing) {
 PreviewSession::~PreviewSession() = default;
 
 bool PreviewWindow::event(QEvent* event) {
+    session_.TickerPosts.load(std::memory_order_acquire);
     return PreviewWndProc(session_, event) || QRasterWindow::event(event);
 }
 
@@ -128,13 +136,12 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
 }
 
 int PreviewTicker(PreviewSession& session) {
-    PreviewWindow* window = session.Window.get();
-    QCoreApplication::postEvent(window, new QEvent(PreviewTickerStarted));
+    PostFromTicker(session, PreviewTickerStarted);
     do {
-        QCoreApplication::postEvent(window, new QEvent(PreviewInvalidate));
+        PostFromTicker(session, PreviewInvalidate);
         std::this_thread::sleep_for(std::chrono::milliseconds(TickerMilliseconds));
     } while (!session.StopFlag.load());
-    QCoreApplication::postEvent(window, new QEvent(PreviewDestroy));
+    PostFromTicker(session, PreviewDestroy);
     return 0;
 }
 

@@ -42,6 +42,10 @@ struct PreviewSession {
     QImage PreviewDrawing;
     /// Set when the preview is to end; polled by the ticker after each pause.
     std::atomic<bool> StopFlag{false};
+    /// Counts the ticker's posted events. Qt's queue already orders an event's contents before
+    /// its delivery; this release/acquire pair states that order where race detectors, which
+    /// do not see inside Qt, can check it.
+    std::atomic<uint32_t> TickerPosts{0};
 
     /// The host's window as Qt sees it (null for the popup), and the preview window.
     std::unique_ptr<QWindow> Host;
