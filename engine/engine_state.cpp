@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/envelope_cache.h"
 #include "engine/point_workers.h"
 
 ZeroBuffer::ZeroBuffer(size_t size)
@@ -21,6 +22,7 @@ EngineState::EngineState()
                     ZeroBuffer(TableCapacity)},
       MapX(MapCapacity),
       MapY(MapCapacity),
-      Workers(std::make_unique<PointWorkers>()) {}
+      Workers(std::make_unique<PointWorkers>()),
+      Envelopes(std::make_unique<EnvelopeCache>()) {}
 
 EngineState::~EngineState() = default;

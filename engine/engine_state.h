@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 
 class PointWorkers;
+struct EnvelopeCache;
 
 /// Colour planes: rows 0..1200 of columns 0..1600, indexed [row * PlaneColumns + column].
 constexpr int32_t PlaneRows = 1201;
@@ -84,4 +85,7 @@ struct EngineState {
 
     /// Threads that evaluate the points of a ring side by side; created once.
     std::unique_ptr<PointWorkers> Workers;
+
+    /// Point angles and envelopes of the generators, reused while RingCount and Segment stay.
+    std::unique_ptr<EnvelopeCache> Envelopes;
 };

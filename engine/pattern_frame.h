@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/engine_state.h"
+#include "engine/envelope_cache.h"
 #include "engine/numeric.h"
 #include "engine/point_workers.h"
 
@@ -36,12 +37,6 @@ struct Channels {
     Extended Red;
     Extended Green;
     Extended Blue;
-};
-
-/// The point angle θ and point sweep σ of one point, as the sequential loop leaves them.
-struct PointAngles {
-    float Theta;
-    float Sigma;
 };
 
 /// The most points a ring can store below TableCapacity: ring 1829 with one segment.
@@ -74,7 +69,9 @@ struct RingJob {
     typename Pattern::Ring RingValues;
     Extended SqrtCosHalfAlpha;  // sqrt(cos(α/2)), the ring's factor of the envelope
     Extended Segment;
-    const PointAngles* Angles;
+    PointEnvelope* Envelope;  // θ of each point; E as well when EnvelopeReady
+    bool EnvelopeReady;
+    const float* Sigma;  // σ of each point, for patterns that use it
     int32_t* Tables[3];
     int64_t FirstCell;  // flat position of point 0 of the ring
     int64_t ReadCell;   // flat position that point 0 reads in the previous ring
@@ -86,18 +83,24 @@ inline Extended PreviousCell(const int32_t* table, int64_t cell) {
     return cell >= 0 ? static_cast<Extended>(table[cell]) : 0.0L;
 }
 
-/// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring.
+/// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring, keeping each
+/// point's envelope E := sqrt(cos(α/2))·cos(S·θ/2) for later calls.
 template <class Pattern>
 void EvaluatePoints(void* context, int32_t begin, int32_t end) {
     const RingJob<Pattern>& job = *static_cast<const RingJob<Pattern>*>(context);
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
+        PointEnvelope& envelope = job.Envelope[k];
         PointValues point{};
-        point.Theta = job.Angles[k].Theta;
-        if constexpr (Pattern::UsesSigma) {
-            point.Sigma = job.Angles[k].Sigma;
+        point.Theta = envelope.Theta;
+        if (!job.EnvelopeReady) {
+            envelope.E =
+                static_cast<float>(job.SqrtCosHalfAlpha * Cos(job.Segment * point.Theta / 2.0L));
         }
-        point.E = static_cast<float>(job.SqrtCosHalfAlpha * Cos(job.Segment * point.Theta / 2.0L));
+        point.E = envelope.E;
+        if constexpr (Pattern::UsesSigma) {
+            point.Sigma = job.Sigma[k];
+        }
         if constexpr (Pattern::Read != PreviousPoint::None) {
             int64_t cell = job.ReadCell + k;
             point.Red = PreviousCell(job.Tables[0], cell);
@@ -112,25 +115,29 @@ void EvaluatePoints(void* context, int32_t begin, int32_t end) {
     }
 }
 
-/// θ and σ of points 0 .. count - 1 of ring p: θ starts at −π/S and advances after each point,
-/// σ starts at 0 and advances before each point, both rounded to single precision each time.
+/// θ of points 0 .. count - 1 of ring p: it starts at −π/S and advances after each point by
+/// π/(3p) (pattern 3: π/(3p + φ1)), rounded to single precision each time.
 template <class Pattern>
-void FillAngles(PointAngles* angles, int32_t count, int32_t p, float thetaStart,
-                const Phases& phases) {
+void FillTheta(PointEnvelope* envelope, int32_t count, int32_t p, float thetaStart,
+               const Phases& phases) {
     Extended thetaStep = Pattern::ShortStep ? Pi / (static_cast<Extended>(3 * p) + phases.Phi1)
                                             : Pi / static_cast<Extended>(3 * p);
     float theta = thetaStart;
     for (int32_t k = 0; k < count; ++k) {
-        angles[k].Theta = theta;
+        envelope[k].Theta = theta;
         theta = static_cast<float>(theta + thetaStep);
     }
-    if constexpr (Pattern::UsesSigma) {
-        Extended sigmaStep = Pi / ((2.0L + phases.Phi1) * Pattern::SigmaDivisor * p);
-        float sigma = 0.0f;
-        for (int32_t k = 0; k < count; ++k) {
-            sigma = static_cast<float>(sigma + sigmaStep);
-            angles[k].Sigma = sigma;
-        }
+}
+
+/// σ of points 0 .. count - 1 of ring p: it starts at 0 and advances before each point by
+/// π/((2 + φ1)·d_σ·p), rounded to single precision each time.
+template <class Pattern>
+void FillSigma(float* sigma, int32_t count, int32_t p, const Phases& phases) {
+    Extended sigmaStep = Pi / ((2.0L + phases.Phi1) * Pattern::SigmaDivisor * p);
+    float value = 0.0f;
+    for (int32_t k = 0; k < count; ++k) {
+        value = static_cast<float>(value + sigmaStep);
+        sigma[k] = value;
     }
 }
 
@@ -149,6 +156,50 @@ void EvaluateRing(RingJob<Pattern>& job, int32_t points, PointWorkers* workers) 
     }
 }
 
+/// Hands out, ring after ring, where a call keeps θ and E: the cache while it holds this ring
+/// count and segment count (E then ready), the cache while the call fills it, or the caller's
+/// own buffer when the cache cannot serve (no cache, θ depending on φ1, too many points).
+class EnvelopeSource {
+  public:
+    EnvelopeSource(EnvelopeCache* cache, bool usable, int32_t rings, int32_t segment)
+        : cache_(usable ? cache : nullptr), rings_(rings), segment_(segment) {
+        if (cache_ != nullptr) {
+            ready_ = cache_->Rings == rings && cache_->Segment == segment;
+            cache_->Rings = ready_ ? rings : 0;
+        }
+    }
+
+    /// The entries of the next ring; `ready` tells whether they already hold θ and E.
+    PointEnvelope* Next(int32_t points, PointEnvelope* own, bool& ready) {
+        if (cache_ != nullptr && used_ + points > cache_->Capacity) {
+            cache_ = nullptr;  // left holding nothing valid
+        }
+        if (cache_ == nullptr) {
+            ready = false;
+            return own;
+        }
+        PointEnvelope* entries = cache_->Entries.get() + used_;
+        used_ += points;
+        ready = ready_;
+        return entries;
+    }
+
+    /// After the last ring: a cache that this call filled completely now holds its rings.
+    void Finish() {
+        if (cache_ != nullptr) {
+            cache_->Rings = rings_;
+            cache_->Segment = segment_;
+        }
+    }
+
+  private:
+    EnvelopeCache* cache_;
+    int32_t rings_;
+    int32_t segment_;
+    bool ready_ = false;
+    int64_t used_ = 0;
+};
+
 /// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
 /// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
 /// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
@@ -166,11 +217,15 @@ void RunPattern(EngineState& state) {
     const float thetaStart = static_cast<float>(-Pi / segment);
     float alpha = static_cast<float>(-Pi / rings);
     float beta = BetaStart;
-    PointAngles angles[MaxRingPoints];
+    PointEnvelope ownEnvelope[MaxRingPoints];
+    float sigma[MaxRingPoints];
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    PointWorkers* workers =
+        state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
     RingJob<Pattern> job{};
     job.PhaseValues = &phases;
     job.Segment = segment;
-    job.Angles = angles;
+    job.Sigma = sigma;
     for (int c = 0; c < 3; ++c) {
         job.Tables[c] = state.PatternTables[c].Data();
     }
@@ -183,13 +238,18 @@ void RunPattern(EngineState& state) {
         alpha = static_cast<float>(alpha + alphaStep);
         const int64_t last = nearest(static_cast<Extended>(6 * p) / segment);
         const int32_t points = static_cast<int32_t>(std::min(last + 1, TableCapacity - firstCell));
-        FillAngles<Pattern>(angles, points, p, thetaStart, phases);
+        job.Envelope = envelopes.Next(points, ownEnvelope, job.EnvelopeReady);
+        if (!job.EnvelopeReady) {
+            FillTheta<Pattern>(job.Envelope, points, p, thetaStart, phases);
+            job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
+        }
+        if constexpr (Pattern::UsesSigma) {
+            FillSigma<Pattern>(sigma, points, p, phases);
+        }
         job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
-        job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
         job.FirstCell = firstCell;
         job.ReadCell = firstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
-        PointWorkers* workers =
-            state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
         EvaluateRing(job, points, workers);
     }
+    envelopes.Finish();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/envelope_cache.h"
 #include "engine/point_workers.h"
 
 namespace {
@@ -251,5 +252,39 @@ TEST_P(GeneratorParallel, MatchesSequentialOrderBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeveralPatterns, GeneratorParallel, testing::Values(1, 2, 4, 8, 12));
+
+// The angles and envelopes kept between calls serve only the ring and segment counts they were
+// computed for: changing either, a pattern whose angles follow φ1 (3), and a cache too small
+// for the call all give the tables of a record without the cache.
+TEST(GeneratorEnvelopeCache, GivesTheTablesOfAnUncachedRun) {
+    struct Call {
+        int32_t Pattern, Rings, Segment;
+    };
+    const Call calls[] = {{1, 40, 3},  {1, 40, 3},  {5, 40, 3}, {3, 40, 3},
+                          {12, 40, 3}, {12, 41, 3}, {2, 41, 4}, {9, 40, 3},
+                          {10, 60, 1}, {10, 60, 1}, {4, 60, 1}, {4, 40, 3}};
+    EngineState cached;
+    EngineState uncached;
+    uncached.Envelopes.reset();
+    EngineState small;
+    small.Envelopes = std::make_unique<EnvelopeCache>(3000);
+    float phase = 0.5f;
+    for (const Call& call : calls) {
+        phase += 0.37f;
+        for (EngineState* state : {&cached, &uncached, &small}) {
+            Configure(*state, call.Rings, call.Segment, phase, 2.0f * phase, 6.0f - phase);
+            RunGenerator(*state, call.Pattern);
+        }
+        const int64_t cells = int64_t{call.Rings + 1} * TableColumns;
+        for (int c = 0; c < 3; ++c) {
+            for (int64_t i = 0; i < cells; ++i) {
+                ASSERT_EQ(cached.PatternTables[c][size_t(i)], uncached.PatternTables[c][size_t(i)])
+                    << "pattern " << call.Pattern << " channel " << c << " cell " << i;
+                ASSERT_EQ(small.PatternTables[c][size_t(i)], uncached.PatternTables[c][size_t(i)])
+                    << "pattern " << call.Pattern << " channel " << c << " cell " << i;
+            }
+        }
+    }
+}
 
 }  // namespace
