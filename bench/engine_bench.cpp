@@ -1,0 +1,125 @@
+// Engine benchmarks: a full-screen animation step with composition for each pattern, in
+// parallel and sequentially, the heaviest step, the geometry rebuild and the wallpaper still.
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/animation.h"
+#include "engine/engine_state.h"
+#include "engine/generators.h"
+#include "engine/geometry.h"
+#include "engine/point_workers.h"
+#include "engine/wallpaper.h"
+#include "present/composition.h"
+#include "present/frame_image.h"
+
+namespace {
+
+/// The options that shape the work of a step.
+struct SceneSettings {
+    int32_t Blur;
+    int32_t Size;
+    int32_t Segment;
+    int32_t Circle;
+    int32_t Pattern;
+};
+
+/// The full-screen defaults: a 420 x 420 image with 375 rings in 5 segments.
+constexpr SceneSettings FullScreenDefaults{7, 10, 5, 1, 1};
+/// The most points a full-screen step evaluates: 800 x 600, 686 rings, one segment.
+constexpr SceneSettings Heaviest{10, 17, 1, 0, 1};
+
+/// An engine record and frame image as a form holds them, with fixed phases and seed.
+struct Scene {
+    explicit Scene(const SceneSettings& s) : Engine(std::make_unique<EngineState>()) {
+        ::Settings& settings = Engine->Settings;
+        settings.Speed = 10;
+        settings.Blur = s.Blur;
+        settings.Size = s.Size;
+        settings.Segment = s.Segment;
+        settings.Circle = s.Circle;
+        settings.Vennora = s.Pattern;
+        Engine->PhaseState.Phase[0] = 1.0f;
+        Engine->PhaseState.Phase[1] = 2.0f;
+        Engine->PhaseState.Phase[2] = 3.0f;
+        Engine->Rng.Seed = 12345;
+        Image.SetBitCount(24);
+    }
+
+    std::unique_ptr<EngineState> Engine;
+    TDIB Image;
+};
+
+void RunSteps(benchmark::State& state, Scene& scene) {
+    Seg(*scene.Engine, scene.Image, FullScreenBase);
+    for (auto _ : state) {
+        AnimationStep(*scene.Engine, scene.Image, FullScreenBase);
+        ComposeFrame(*scene.Engine, scene.Image);
+    }
+    state.counters["rings"] = scene.Engine->RingCount;
+}
+
+void BM_FullScreenStep(benchmark::State& state) {
+    SceneSettings settings = FullScreenDefaults;
+    settings.Pattern = static_cast<int32_t>(state.range(0));
+    Scene scene(settings);
+    RunSteps(state, scene);
+}
+BENCHMARK(BM_FullScreenStep)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullScreenStepSequential(benchmark::State& state) {
+    SceneSettings settings = FullScreenDefaults;
+    settings.Pattern = static_cast<int32_t>(state.range(0));
+    Scene scene(settings);
+    scene.Engine->Workers->Parallel = false;
+    RunSteps(state, scene);
+}
+BENCHMARK(BM_FullScreenStepSequential)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The generator alone at the full-screen defaults, to tell its share of a step.
+void BM_Generator(benchmark::State& state) {
+    Scene scene(FullScreenDefaults);
+    scene.Engine->Workers->Parallel = state.range(0) != 0;
+    Seg(*scene.Engine, scene.Image, FullScreenBase);
+    for (auto _ : state) {
+        RunGenerator(*scene.Engine, 1);
+    }
+}
+BENCHMARK(BM_Generator)
+    ->ArgName("parallel")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_HeaviestStep(benchmark::State& state) {
+    Scene scene(Heaviest);
+    RunSteps(state, scene);
+}
+BENCHMARK(BM_HeaviestStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Seg(benchmark::State& state) {
+    Scene scene(Heaviest);
+    for (auto _ : state) {
+        Seg(*scene.Engine, scene.Image, FullScreenBase);
+    }
+    state.counters["rings"] = scene.Engine->RingCount;
+}
+BENCHMARK(BM_Seg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The largest still: 1600 x 1200 at Size 17 with one segment, 1829 rings.
+void BM_Wallpaper(benchmark::State& state) {
+    Scene scene({10, 17, 1, 0, 1});
+    float aspect = 0.0f;
+    for (auto _ : state) {
+        RenderWallpaperStill(*scene.Engine, scene.Image, 1600, 1200, aspect);
+    }
+    state.counters["rings"] = scene.Engine->RingCount;
+}
+BENCHMARK(BM_Wallpaper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
