@@ -92,10 +92,15 @@ ended() {
 }
 running() { ! ended "$vennora_pid"; }
 
-# Waits up to `seconds` for the preview to end and checks its exit code.
+# Waits up to `seconds` for the preview to end and checks its exit code. A late end is waited
+# for a little longer, to tell how late it was.
 expect_exit() {
-    local seconds=$1 code=$2 status=0
-    wait_for "$seconds" ended "$vennora_pid" || fail "the preview still runs after ${seconds}s"
+    local seconds=$1 code=$2 status=0 start
+    start=$(now_ms)
+    if ! wait_for "$seconds" ended "$vennora_pid"; then
+        wait_for 10 ended "$vennora_pid" || fail "the preview still runs after 10s"
+        fail "the preview ended after $(($(now_ms) - start)) ms, more than ${seconds}s"
+    fi
     wait "$vennora_pid" || status=$?
     [[ $status == "$code" ]] || fail "exit code $status, expected $code"
 }
@@ -197,6 +202,7 @@ case_key_press_asks_for_the_password() {
     xdotool windowfocus "$child_id" sleep 0.1 key b 2>/dev/null
     expect_exit 2 0
     [[ $(grep -c VerifyScreenSavePwd "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
+    xwininfo -id "$host_id" >/dev/null 2>&1 || fail "the host's window went with the preview"
     end_case
 }
 
