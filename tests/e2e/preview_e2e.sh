@@ -86,9 +86,10 @@ start_preview() {
 
 # Whether a process has ended (an unreaped child stays a zombie until `wait`).
 ended() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-    [[ $state == Z* ]]
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [[ ${stat:0:1} == Z ]]
 }
 running() { ! ended "$vennora_pid"; }
 
