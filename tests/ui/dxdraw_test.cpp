@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "present/frame_image.h"
 
@@ -214,6 +218,60 @@ TEST_F(SurfaceOnForm, BitCountTakesOnlyDisplayDepths) {
             EXPECT_STREQ(error.what(), "It should be either of 8 or 16 or 24 or 32");
         }
         EXPECT_EQ(draw->Display.BitCount(), 32);
+    }
+}
+
+/// Two screens side by side, the primary one at twice the pixel density.
+class TwoScreens : public testing::Test {
+  protected:
+    static bool UseTwoScreens() {
+        std::ofstream(config) << R"({ "screens": [
+            { "name": "Primary", "x": 0, "y": 0, "width": 800, "height": 600, "dpr": 2 },
+            { "name": "Second", "x": 800, "y": 0, "width": 640, "height": 480, "dpr": 1 } ] })";
+        return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
+    }
+    ~TwoScreens() override { std::remove(config.c_str()); }
+
+    static inline const std::string config =
+        "/tmp/dxdraw_test_screens." + std::to_string(getpid()) + ".json";
+    bool twoScreens = UseTwoScreens();
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+};
+
+TEST_F(TwoScreens, FullScreenFillsThePrimaryAndBlacksOutTheOthers) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QWidget form;
+    auto* draw = new TDXDraw(&form);
+    draw->Options.Include(doFullScreen);
+    draw->Options.Include(doStretch);
+    draw->Display.Width = 800;
+    draw->Display.Height = 600;
+    draw->Initialize();
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 800, 600));
+    std::vector<QWidget*> blackWindows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &form && window->isVisible()) {
+            blackWindows.push_back(window);
+        }
+    }
+    ASSERT_EQ(blackWindows.size(), 1u);
+    EXPECT_EQ(blackWindows[0]->geometry(), QRect(800, 0, 640, 480));
+    const QImage black = blackWindows[0]->grab().toImage();
+    EXPECT_EQ(black.pixel(320, 240) & 0xFFFFFF, 0u);
+
+    // The whole logical screen is drawn, at the screen's density.
+    draw->setGeometry(form.rect());
+    draw->LoadImage(PatternImage(40, 30));
+    const QImage shown = draw->grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(1600, 1200));
+    EXPECT_EQ(shown.pixel(1599, 1199) & 0xFFFFFF, PatternColor(39, 29));
+
+    draw->Finalize();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_TRUE(window == &form || !window->isVisible());
     }
 }
 
