@@ -95,7 +95,9 @@ void TDXTimer::Install() {
     state_.FrameRateStart = now;
     state_.FrameCount = 0;
     installed_ = true;
-    ScheduleNext();
+    // The first check comes from the event loop and finds the due time from the Interval set
+    // by then (forms set it after creating the timer).
+    wakeUp_.start(0);
 }
 
 void TDXTimer::Uninstall() {
