@@ -73,19 +73,25 @@ void TDXDraw::Initialize() {
                                  std::to_string(std::max(Display.Height, 0)) + " " +
                                  std::to_string(Display.BitCount()) + "bit)");
     }
-    if (fullScreen) {
-        TakeFullScreen();
+    try {
+        if (fullScreen) {
+            TakeFullScreen();
+        }
+        if (AutoSize) {
+            // Full screen stands in for the display mode: the surface has the mode's size and
+            // is stretched over the screen.
+            SurfaceWidth = fullScreen ? Display.Width : width();
+            SurfaceHeight = fullScreen ? Display.Height : height();
+        }
+        if (window()->winId() == 0) {
+            throw CannotBeMade("Primary Surface");
+        }
+        CreateBackSurface(SurfaceWidth, SurfaceHeight);
+    } catch (...) {
+        // A failed start gives the screen, keyboard and pointer back.
+        ReleaseFullScreen();
+        throw;
     }
-    if (AutoSize) {
-        // Full screen stands in for the display mode: the surface has the mode's size and is
-        // stretched over the screen.
-        SurfaceWidth = fullScreen ? Display.Width : width();
-        SurfaceHeight = fullScreen ? Display.Height : height();
-    }
-    if (window()->winId() == 0) {
-        throw CannotBeMade("Primary Surface");
-    }
-    CreateBackSurface(SurfaceWidth, SurfaceHeight);
     backSurface_.fill(Qt::black);
     initialized_ = true;
 }

@@ -205,6 +205,28 @@ TEST_F(SurfaceOnForm, FullScreenWithoutAModeSizeCannotChangeTheMode) {
     EXPECT_FALSE(draw->CanPresent());
 }
 
+TEST_F(SurfaceOnForm, ASurfaceThatCannotBeMadeGivesTheInputBack) {
+    draw->AutoSize = true;
+    draw->Options.Include(doFullScreen);
+    // Rows too long for any image.
+    draw->Display.Width = 600000000;
+    draw->Display.Height = 1;
+    try {
+        draw->Initialize();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Surface cannot be made");
+    }
+    EXPECT_FALSE(draw->CanPresent());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    draw->Display.Width = 800;
+    draw->Display.Height = 600;
+    draw->Initialize();
+    EXPECT_TRUE(draw->CanPresent());
+    EXPECT_EQ(QWidget::keyboardGrabber(), &form);
+}
+
 TEST_F(SurfaceOnForm, BitCountTakesOnlyDisplayDepths) {
     for (int32_t bitCount : {8, 16, 24, 32}) {
         draw->Display.SetBitCount(bitCount);
