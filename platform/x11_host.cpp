@@ -20,6 +20,17 @@ Display* XDisplay() {
     return x11 == nullptr ? nullptr : x11->display();
 }
 
+/// The screen depth as one of the colour depths a display mode can have: 15 bits are stored as
+/// 16, 30 as 32.
+int32_t DesktopBitCount(int depth) {
+    for (int32_t bitCount : {8, 16, 24}) {
+        if (depth <= bitCount) {
+            return bitCount;
+        }
+    }
+    return 32;
+}
+
 }  // namespace
 
 void InstallX11Host() {
@@ -28,7 +39,7 @@ void InstallX11Host() {
         const QSize size = primary->geometry().size();
         SetScreenMetrics(static_cast<int32_t>(std::lround(size.width() * ratio)),
                          static_cast<int32_t>(std::lround(size.height() * ratio)),
-                         primary->depth());
+                         DesktopBitCount(primary->depth()));
     }
     SetCursorPositionSource(&QueryPointerPosition);
     SetCursorVisibilityHandler(&ApplyCursorVisibility);
