@@ -11,6 +11,8 @@
 #include "platform/x11_host.h"
 #include "present/dxtimer.h"
 #include "preview/preview_window.h"
+#include "run/host_window.h"
+#include "run/host_window_run.h"
 #include "run/password.h"
 #include "run/unit1.h"
 
@@ -38,6 +40,15 @@ int RunFullScreen(QApplication& app) {
 int main(int argc, char** argv) {
     // The switch is read before Qt takes its own options out of the command line.
     const Startup startup = ParseStartup(argc, argv);
+    // A host such as XScreenSaver names the window to draw into and ends the saver with SIGTERM,
+    // which must be blocked before Qt starts any thread so that only the event loop sees it.
+    const HostWindowRequest host = FindHostWindow(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+    const bool fullScreenMode =
+        startup.ModeLetter != 'C' && startup.ModeLetter != 'P' && startup.ModeLetter != 'A';
+    const bool hosted = fullScreenMode && host.Kind != HostWindowKind::None;
+    if (hosted) {
+        BlockTerminationSignals();
+    }
     QApplication app(argc, argv);
     // Only the name: a display name would be appended to every window's caption on X11.
     QApplication::setApplicationName(ApplicationTitle);
@@ -52,6 +63,6 @@ int main(int argc, char** argv) {
             ChangePassword(startup.WindowHandle);
             return 0;
         default:
-            return RunFullScreen(app);
+            return hosted ? RunHostWindow(host) : RunFullScreen(app);
     }
 }

@@ -85,6 +85,12 @@ void TDXTimer::SetApplicationActive(bool active) {
     }
 }
 
+void TDXTimer::IgnoreApplicationState() {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
+    }
+}
+
 bool TDXTimer::MayRun() const {
     return enabled_ && (applicationActive_ || !ActiveOnly);
 }

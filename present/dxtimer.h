@@ -48,8 +48,13 @@ class TDXTimer : public QObject {
 
     /// Runs the timer's check now (what the scheduled wake-up does). For tests.
     void Check();
-    /// Applies an application activation change (what the application's signal does). For tests.
+    /// Applies an application activation change (what the application's signal does). For tests,
+    /// and for owners that decide activity themselves (see IgnoreApplicationState).
     void SetApplicationActive(bool active);
+    /// Stops following the application's activation: from then on only SetApplicationActive says
+    /// whether the application counts as active (a picture drawn into a window that another
+    /// program owns and keeps in front, while that program holds the focus).
+    void IgnoreApplicationState();
     /// Whether a check is scheduled.
     bool Installed() const { return installed_; }
 

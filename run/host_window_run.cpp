@@ -1,0 +1,201 @@
+// The saver inside a host's window: start-up of the figure, the frame that stretches the back
+// surface onto the host, the watch of the host's window, and the end on SIGTERM or SIGINT.
+#include "run/host_window_run.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/animation.h"
+#include "engine/engine_state.h"
+#include "engine/geometry.h"
+#include "engine/numeric.h"
+#include "platform/screen_metrics.h"
+#include "present/dxdraw.h"
+#include "present/dxtimer.h"
+#include "present/frame_handler.h"
+#include "present/frame_image.h"
+#include "run/host_window_x11.h"
+#include "settings/settings.h"
+
+namespace {
+
+/// The host owns the screen, so errors go to stderr (XScreenSaver keeps it in its log) rather
+/// than into a message box nobody would see.
+void ReportError(const char* message) {
+    std::fprintf(stderr, "vennora: %s\n", message);
+}
+
+template <class F>
+void Reported(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    }
+}
+
+sigset_t TerminationSignalSet() {
+    sigset_t terminationSignals;
+    sigemptyset(&terminationSignals);
+    sigaddset(&terminationSignals, SIGTERM);
+    sigaddset(&terminationSignals, SIGINT);
+    return terminationSignals;
+}
+
+}  // namespace
+
+HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host)
+    : DXDraw(nullptr),
+      DXTimer(new TDXTimer(this)),
+      engine_(engine),
+      host_(host),
+      watch_(new QTimer(this)) {
+    DXDraw = new TDXDraw(&surfaceOwner_);
+    DXDraw->AutoInitialize = false;
+    DXDraw->AutoSize = false;
+    DXDraw->Options.Include(doStretch);
+
+    DXTimer->Interval = 40;
+    DXTimer->ActiveOnly = true;
+    // The host holds the focus; what counts is whether its window can be seen.
+    DXTimer->IgnoreApplicationState();
+    DXTimer->SetApplicationActive(false);
+    DXTimer->OnTimer = [this](TDXTimer* sender, int32_t lagCount) {
+        Reported([&] { DXTimerTimer(sender, lagCount); });
+    };
+
+    Reported([this] { FormCreate(); });
+    connect(watch_, &QTimer::timeout, this, &HostWindowSaver::WatchHost);
+    watch_->start(HostWatchMilliseconds);
+    WatchHost();
+}
+
+HostWindowSaver::~HostWindowSaver() = default;
+
+void HostWindowSaver::FormCreate() {
+    for (const std::string& message : LoadSettings(engine_.Settings, SettingsMode::FullScreen)) {
+        ReportError(message.c_str());
+    }
+    Randomize(engine_.Rng);
+    ApplyRandomChoice(engine_.Settings, engine_.Rng);
+
+    // The figure is the full-screen saver's, computed at its 800 x 600 and stretched.
+    engine_.DisplayWidth = FullScreenBase.Width;
+    engine_.DisplayHeight = FullScreenBase.Height;
+    FrameImage = std::make_unique<TDIB>();
+    FrameImage->SetBitCount(24);
+    FrameImage->SetWidth(engine_.DisplayWidth);
+    FrameImage->SetHeight(engine_.DisplayHeight);
+    for (float& phase : engine_.PhaseState.Phase) {
+        phase = static_cast<float>(Extended(Random(engine_.Rng, 628)) / 100);
+    }
+    Seg(engine_, *FrameImage, FullScreenBase);
+    engine_.ScreenBitCount = GetDesktopBitsPerPixel();
+
+    DXDraw->SurfaceWidth = engine_.DisplayWidth;
+    DXDraw->SurfaceHeight = engine_.DisplayHeight;
+    DXDraw->Initialize();
+}
+
+void HostWindowSaver::DXTimerTimer(TDXTimer* /*sender*/, int32_t /*lagCount*/) {
+    if (!FrameImage) {
+        return;  // start-up failed before the image existed
+    }
+    ::DXTimerTimer(engine_, *FrameImage, FullScreenBase, *DXDraw);
+    PutFrame();
+}
+
+void HostWindowSaver::PutFrame() {
+    if (!DXDraw->CanPresent() || hostState_.Width <= 0 || hostState_.Height <= 0) {
+        return;
+    }
+    const QSize size(hostState_.Width, hostState_.Height);
+    if (stretched_.size() != size) {
+        stretched_ = QImage(size, QImage::Format_RGB32);
+        if (stretched_.isNull()) {
+            throw std::runtime_error("Surface cannot be made");
+        }
+    }
+    {
+        // Nearest neighbour, independently in x and y, as the surface's own stretch does.
+        QPainter painter(&stretched_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(stretched_.rect(), DXDraw->BackSurface());
+    }
+    host_.Put(stretched_);
+}
+
+void HostWindowSaver::WatchHost() {
+    if (hostGone_) {
+        return;
+    }
+    const HostWindowState state = host_.Query();
+    if (!state.Exists) {
+        hostGone_ = true;
+        watch_->stop();
+        DXTimer->SetEnabled(false);
+        QCoreApplication::exit(0);
+        return;
+    }
+    hostState_ = state;
+    if (viewable_ != state.Viewable) {
+        viewable_ = state.Viewable;
+        DXTimer->SetApplicationActive(state.Viewable);
+    }
+}
+
+void BlockTerminationSignals() {
+    const sigset_t terminationSignals = TerminationSignalSet();
+    pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
+}
+
+int RunHostWindow(const HostWindowRequest& request) {
+    if (request.Kind == HostWindowKind::Invalid) {
+        ReportError(request.Problem.c_str());
+        return 1;
+    }
+    std::string problem;
+    const std::unique_ptr<X11HostSurface> host =
+        X11HostSurface::Open(request.Kind == HostWindowKind::Window ? request.Window : 0, problem);
+    if (!host) {
+        ReportError(problem.c_str());
+        return 1;
+    }
+    // The signals wait, blocked, until the event loop reads them; nothing runs in a handler.
+    BlockTerminationSignals();
+    const sigset_t terminationSignals = TerminationSignalSet();
+    const int signalFd = signalfd(-1, &terminationSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signalFd < 0) {
+        ReportError("cannot watch for SIGTERM");
+        return 1;
+    }
+    QSocketNotifier termination(signalFd, QSocketNotifier::Read);
+    QObject::connect(&termination, &QSocketNotifier::activated, [signalFd] {
+        signalfd_siginfo info{};
+        while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        QCoreApplication::exit(0);
+    });
+
+    int exitCode = 0;
+    {
+        // The engine record's buffers are zero pages until the engine touches them.
+        auto engine = std::make_unique<EngineState>();
+        HostWindowSaver saver(*engine, *host);
+        if (!saver.HostGone()) {
+            exitCode = QCoreApplication::exec();
+        }
+    }
+    termination.setEnabled(false);
+    close(signalFd);
+    return exitCode;
+}

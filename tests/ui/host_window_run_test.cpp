@@ -1,0 +1,155 @@
+// The saver inside a host's window, against a host window the test plays: the figure stretched
+// to the window's size and following it, ticking only while the window is viewable, the end
+// when it is gone, and the cursor and running flag left to the host.
+#include "run/host_window_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "platform/cursor.h"
+#include "platform/screen_metrics.h"
+#include "platform/screen_saver_running.h"
+#include "present/dxdraw.h"
+#include "present/dxtimer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The host's window as the test sets it, with the pictures put into it.
+class FakeHost : public HostSurface {
+  public:
+    HostWindowState State{true, true, 320, 200};
+    std::vector<QImage> Pictures;
+
+    HostWindowState Query() override { return State; }
+    void Put(const QImage& picture) override { Pictures.push_back(picture.copy()); }
+};
+
+class HostedSaver : public testing::Test {
+  protected:
+    HostedSaver() {
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ResetCursorCounter();
+        SystemParametersInfo(SPI_SCREENSAVERRUNNING, 0, nullptr, 0);
+        SetScreenMetrics(1024, 768, 24);
+    }
+    ~HostedSaver() override {
+        saver.reset();
+        fs::remove_all(root);
+    }
+
+    static fs::path MakeRoot() {
+        char pattern[] = "/tmp/host_window_run_test.XXXXXX";
+        return mkdtemp(pattern);
+    }
+
+    void Start() { saver = std::make_unique<HostWindowSaver>(*engine, host); }
+
+    void Frame() { saver->DXTimerTimer(saver->DXTimer, 1); }
+
+    bool offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+    fs::path root = MakeRoot();
+    FakeHost host;
+    std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
+    std::unique_ptr<HostWindowSaver> saver;
+};
+
+TEST_F(HostedSaver, StretchesTheFullScreenFigureOverTheHostsWindowAndFollowsItsSize) {
+    Start();
+    EXPECT_EQ(engine->DisplayWidth, 800);
+    EXPECT_EQ(engine->DisplayHeight, 600);
+    Frame();
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    const QImage& back = saver->DXDraw->BackSurface();
+    const QImage& first = host.Pictures.back();
+    ASSERT_EQ(first.size(), QSize(320, 200));
+    // Each pixel shows the back surface's pixel under its centre, independently in x and y.
+    int nonBlack = 0;
+    for (int y = 5; y < 200; y += 19) {
+        for (int x = 3; x < 320; x += 29) {
+            const double sourceX = (x + 0.5) * back.width() / 320;
+            const double sourceY = (y + 0.5) * back.height() / 200;
+            if (sourceX - int(sourceX) < 0.05 || sourceX - int(sourceX) > 0.95 ||
+                sourceY - int(sourceY) < 0.05 || sourceY - int(sourceY) > 0.95) {
+                continue;  // too close to a boundary between two source pixels
+            }
+            EXPECT_EQ(first.pixel(x, y), back.pixel(int(sourceX), int(sourceY))) << x << "," << y;
+            nonBlack += (first.pixel(x, y) & 0xFFFFFFu) != 0;
+        }
+    }
+    EXPECT_EQ(first.pixel(0, 0), back.pixel(0, 0));
+    EXPECT_EQ(first.pixel(319, 199), back.pixel(back.width() - 1, back.height() - 1));
+    EXPECT_GT(nonBlack, 0) << "no figure";
+
+    for (const QSize size : {QSize(1280, 1024), QSize(1, 1)}) {
+        host.State.Width = size.width();
+        host.State.Height = size.height();
+        saver->WatchHost();
+        Frame();
+        EXPECT_EQ(host.Pictures.back().size(), size);
+    }
+}
+
+TEST_F(HostedSaver, TicksOnlyWhileTheHostsWindowIsViewable) {
+    host.State.Viewable = false;
+    Start();
+    EXPECT_FALSE(saver->DXTimer->Installed());
+    host.State.Viewable = true;
+    saver->WatchHost();
+    EXPECT_TRUE(saver->DXTimer->Installed());
+    // The host holds the focus: the application's own activation does not count.
+    emit app.applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(saver->DXTimer->Installed());
+    host.State.Viewable = false;
+    saver->WatchHost();
+    EXPECT_FALSE(saver->DXTimer->Installed());
+}
+
+TEST_F(HostedSaver, EndsWhenTheHostsWindowIsGone) {
+    Start();
+    EXPECT_FALSE(saver->HostGone());
+    host.State = HostWindowState{};
+    saver->WatchHost();
+    EXPECT_TRUE(saver->HostGone());
+    EXPECT_FALSE(saver->DXTimer->Enabled());
+}
+
+TEST_F(HostedSaver, NoPictureIntoAWindowWithoutArea) {
+    host.State.Width = 0;
+    Start();
+    Frame();
+    EXPECT_TRUE(host.Pictures.empty());
+}
+
+TEST_F(HostedSaver, LeavesTheCursorAndTheRunningFlagToTheHost) {
+    Start();
+    Frame();
+    EXPECT_FALSE(CursorHidden());
+    EXPECT_FALSE(ScreenSaverRunning());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QGuiApplication::topLevelWindows().empty() ||
+                std::none_of(QGuiApplication::topLevelWindows().begin(),
+                             QGuiApplication::topLevelWindows().end(),
+                             [](QWindow* window) { return window->isVisible(); }));
+}
+
+TEST(HostWindowRun, InvalidRequestFailsWithoutTouchingTheDisplay) {
+    const HostWindowRequest request{HostWindowKind::Invalid, 0, "--window-id needs a window id"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunHostWindow(request), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vennora: --window-id needs a window id\n");
+}
+
+}  // namespace
