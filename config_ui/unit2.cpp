@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSlider>
 #include <algorithm>
 #include <stdexcept>
 
@@ -50,9 +49,11 @@ QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int w
     return label;
 }
 
-/// A horizontal slider, 120 x 10, one tick per step below it, at its lowest position.
-QSlider* MakeSlider(QWidget* parent, int left, int top, int minimum, int maximum) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+/// A horizontal slider, 120 x 10, one tick per step below it, at its lowest position. A click
+/// beside the thumb moves it 2 steps toward the click, the page size form track bars have by
+/// default; holding the button repeats that until the thumb reaches the pointer.
+TTrackBar* MakeSlider(QWidget* parent, int left, int top, int minimum, int maximum) {
+    auto* slider = new TTrackBar(parent);
     slider->setGeometry(left, top, 120, 10);
     slider->setRange(minimum, maximum);
     slider->setTickPosition(QSlider::TicksBelow);

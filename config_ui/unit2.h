@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "config_ui/track_bar.h"
+
 struct EngineState;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QSlider;
 class TDIB;
 class TDXDraw;
 class TDXTimer;
@@ -81,12 +82,12 @@ class TForm2 : public QWidget {
     QLabel* StaticText5;
     QLabel* StaticText6;
     QLabel* StaticText7;
-    QSlider* TrackBar1;
-    QSlider* TrackBar2;
-    QSlider* TrackBar3;
-    QSlider* TrackBar4;
-    QSlider* TrackBar5;
-    QSlider* TrackBar6;
+    TTrackBar* TrackBar1;
+    TTrackBar* TrackBar2;
+    TTrackBar* TrackBar3;
+    TTrackBar* TrackBar4;
+    TTrackBar* TrackBar5;
+    TTrackBar* TrackBar6;
     QPushButton* Button1;
     QPushButton* Button2;
     TDXTimer* DXTimer;
