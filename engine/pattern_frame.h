@@ -53,7 +53,7 @@ inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
 
 /// A ring of fewer points than this runs on the calling thread alone: handing it out would
 /// cost more than it saves.
-constexpr int32_t MinParallelPoints = 96;
+constexpr int32_t MinParallelPoints = 32;
 
 /// A channel value as stored: the low 32 bits of |nearest(x)|.
 inline int32_t StoredChannel(Extended x) {

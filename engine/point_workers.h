@@ -7,8 +7,9 @@
 #include <vector>
 
 /// Splits a range of point numbers over the calling thread and the workers. A call allocates
-/// nothing and returns when every part is done. Parts are handed out in small chunks as the
-/// threads ask for them, so a thread that the system holds back only does less of the work.
+/// nothing and returns when every part is done. Parts are handed out in chunks as the threads
+/// ask for them, large ones first and small ones at the end (a thread that the system holds
+/// back only does less of the work, and nobody waits long for the last chunk).
 /// One caller at a time: Run is not reentrant and not meant for concurrent callers.
 class PointWorkers {
   public:
@@ -44,17 +45,20 @@ class PointWorkers {
     void WaitForJob(uint32_t& seenJob);
     void ClaimAndRun(uint32_t job);
 
-    // The current job. Its fields change only while no thread can claim a chunk of it.
-    std::atomic<Body> body_{nullptr};
-    std::atomic<void*> context_{nullptr};
-    std::atomic<int32_t> count_{0};
-    std::atomic<int32_t> chunk_{1};
+    // The current job. Its fields change only while no thread can claim a chunk of it. Each
+    // group below sits on its own cache line, so that claiming, finishing and announcing do
+    // not take the line from a thread that is reading another.
+    struct alignas(64) Job {
+        std::atomic<Body> Function{nullptr};
+        std::atomic<void*> Context{nullptr};
+        std::atomic<int32_t> Count{0};
+    } current_;
     // High half: the job number; low half: the next point to hand out.
-    std::atomic<uint64_t> next_{0};
-    // Points finished in the current job.
-    std::atomic<int32_t> done_{0};
+    alignas(64) std::atomic<uint64_t> next_{0};
+    // Points finished in the current job; each thread adds its share once.
+    alignas(64) std::atomic<int32_t> done_{0};
     // Bumped to announce a job (or the end); idle workers sleep on it.
-    std::atomic<uint32_t> job_{0};
+    alignas(64) std::atomic<uint32_t> job_{0};
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };
