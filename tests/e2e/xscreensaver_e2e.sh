@@ -1,0 +1,148 @@
+#!/bin/bash
+# The saver under the real XScreenSaver daemon: a user whose ~/.xscreensaver lists
+# "vennora --root" gets the figure drawn and animating over the screen when the daemon blanks
+# it, and no vennora process is left once the daemon unblanks. The daemon runs no saver for
+# root, so as root the test runs it as the unprivileged user nobody.
+set -euo pipefail
+
+: "${VENNORA:?}" "${VENNORA_SOURCE_DIR:?}"
+saver_uid=65534
+screen=640x480
+
+for tool in xscreensaver xscreensaver-command Xvfb import; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+chmod 755 "$work"
+home=$work/home
+mkdir -p "$home" "$work/bin"
+xvfb_pid=""
+daemon_pid=""
+
+# Processes of the daemon's session: every one has our private HOME in its environment.
+session_pids() {
+    local dir
+    for dir in /proc/[0-9]*; do
+        [[ -z $1 || $(cat "$dir/comm" 2>/dev/null) == "$1" ]] || continue
+        { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "HOME=$home" && echo "${dir#/proc/}"
+    done
+    return 0
+}
+
+cleanup() {
+    local pid
+    for pid in $daemon_pid $(session_pids ""); do
+        kill "$pid" 2>/dev/null || true
+    done
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -s $work/daemon.log ]] && tail -40 "$work/daemon.log" | sed 's/^/  log: /' >&2
+    exit 1
+}
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# Polls a command until it succeeds or `seconds` pass.
+wait_for() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Runs a command as the saver's user (as ourselves when we are not root), in its session.
+if (($(id -u) == 0)); then
+    as_user=(setpriv --reuid="$saver_uid" --regid="$saver_uid" --clear-groups)
+else
+    as_user=()
+fi
+in_session() {
+    env -i DISPLAY="$DISPLAY" HOME="$home" PATH="$work/bin:/usr/bin:/bin" \
+        XDG_RUNTIME_DIR="$home/runtime" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+        "${as_user[@]}" "$@"
+}
+
+# The program where the user can run it: the build itself when reachable, else a copy.
+cp "$VENNORA_SOURCE_DIR/tests/lsan.supp" "$work/lsan.supp"
+chmod 644 "$work/lsan.supp"
+if ((${#as_user[@]})) && ! "${as_user[@]}" test -x "$VENNORA"; then
+    cp "$VENNORA" "$work/bin/vennora"
+    chmod 755 "$work/bin/vennora"
+else
+    ln -s "$VENNORA" "$work/bin/vennora"
+fi
+
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+cat >"$home/.xscreensaver" <<'CONFIG'
+timeout:	1:00:00
+cycle:		0
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+dpmsEnabled:	False
+mode:		one
+selected:	0
+programs:	\
+  "Vennora"  vennora --root \n\
+CONFIG
+((${#as_user[@]})) && chown -R "$saver_uid:$saver_uid" "$home"
+
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+
+in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+daemon_pid=$!
+wait_for 20 in_session xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+
+in_session xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate refused"
+saver_started() { [[ -n $(session_pids vennora) ]]; }
+wait_for 30 saver_started || fail "the daemon did not start vennora"
+saver_pid=$(session_pids vennora | head -1)
+tr '\0' '\n' <"/proc/$saver_pid/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
+    fail "vennora was started without XSCREENSAVER_WINDOW"
+tr '\0' ' ' <"/proc/$saver_pid/cmdline" | grep -q -- '--root' || fail "vennora was started without --root"
+
+# The largest channel value of a screenshot (0 = all black).
+brightest() { convert "$1" -format '%[max]' info:; }
+drawn() { import -window root "$work/a.png" 2>/dev/null && (($(brightest "$work/a.png") > 0)); }
+wait_for 30 drawn || fail "the screen stays black"
+sleep 0.5
+import -window root "$work/b.png"
+(($(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true) > 1000)) ||
+    fail "the figure does not animate"
+# The figure is stretched over the daemon's whole window: every quarter of the screen shows some.
+for quarter in 320x240+0+0 320x240+320+0 320x240+0+240 320x240+320+240; do
+    (($(convert "$work/b.png" -crop "$quarter" +repage -format '%[max]' info:) > 0)) ||
+        fail "the quarter $quarter of the screen is black"
+done
+[[ -f $home/.config/Dorivir_Vennora/registry.reg ]] ||
+    fail "the settings were not read from (nor first written to) the user's registry file"
+
+in_session xscreensaver-command -deactivate >/dev/null 2>&1 || fail "-deactivate refused"
+saver_gone() { [[ -z $(session_pids vennora) ]]; }
+wait_for 10 saver_gone || fail "vennora still runs after -deactivate: $(session_pids vennora)"
+
+in_session xscreensaver-command -exit >/dev/null 2>&1 || true
+daemon_ended() { ! kill -0 "$daemon_pid" 2>/dev/null; }
+wait_for 10 daemon_ended || fail "the daemon did not exit"
+wait "$daemon_pid" 2>/dev/null || true
+daemon_pid=""
+if grep -E 'Sanitizer|runtime error:' "$work/daemon.log" >/dev/null; then
+    fail "sanitizer report from vennora"
+fi
+echo "ok [XScreenSaver blanks with vennora and unblanks without a process left]"
