@@ -141,8 +141,8 @@ case_render_and_save() {
     end_case
 }
 
-# Moves "Speed" three steps and "Size" one step up with the keyboard (a click gives the slider
-# the focus), from the first-run values 10 and 10.
+# Moves "Speed" and "Size" up from their first-run values 10 and 10: a click right of the thumb
+# pages up by 2 and gives the slider the focus, then the keyboard adds three and one steps.
 move_sliders() {
     xdotool mousemove --window "$form_window" 100 342 click 1
     xdotool key Right Right Right
@@ -157,8 +157,8 @@ case_save_settings() {
     start_form
     move_sliders
     xdotool mousemove --window "$form_window" 60 413 click 1
-    wait_for 10 test "$(stored_value Speed)" = 0000000d || fail "Speed stored as $(stored_value Speed)"
-    [[ $(stored_value Size) == 0000000b ]] || fail "Size stored as $(stored_value Size)"
+    wait_for 10 test "$(stored_value Speed)" = 0000000f || fail "Speed stored as $(stored_value Speed)"
+    [[ $(stored_value Size) == 0000000d ]] || fail "Size stored as $(stored_value Size)"
     escape_ends_form
     end_case
 }
