@@ -38,6 +38,7 @@ class X11HostSurface : public HostSurface {
     unsigned long redMask_ = 0;
     unsigned long greenMask_ = 0;
     unsigned long blueMask_ = 0;
+    /// The window's Visual*, opaque here so that this header needs no Xlib.
     void* visual_ = nullptr;
     /// Whether the RGB32 picture's bytes are already the window's pixel format.
     bool nativeFormat_ = false;
