@@ -52,7 +52,8 @@ start_case() {
     Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     xvfb_pid=$!
     wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(head -1 "$work/display")
+    DISPLAY=:$(head -1 "$work/display")
+    export DISPLAY
 }
 
 end_case() {
