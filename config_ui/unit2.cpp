@@ -14,6 +14,7 @@
 
 #include "app/error_box.h"
 #include "config_ui/form_look.h"
+#include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
@@ -215,9 +216,7 @@ void TForm2::FormCreate() {
     setFixedSize(400, 425);
     frameImage_ = std::make_unique<TDIB>();
     frameImage_->SetBitCount(24);
-    for (float& phase : engine_.PhaseState.Phase) {
-        phase = static_cast<float>(static_cast<Extended>(Random(engine_.Rng, 628)) / 100);
-    }
+    DrawStartPhases(engine_);
     Seg(engine_, *frameImage_, SettingsFormBase);
     engine_.DisplayWidth = SettingsFormBase.Width;
     engine_.DisplayHeight = SettingsFormBase.Height;
@@ -236,13 +235,7 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::InitializeSurface() {
-    DXDraw->Finalize();
-    DXDraw->Display.Width = engine_.DisplayWidth;
-    DXDraw->Display.Height = engine_.DisplayHeight;
-    DXDraw->SurfaceWidth = engine_.DisplayWidth;
-    DXDraw->SurfaceHeight = engine_.DisplayHeight;
-    DXDraw->Display.SetBitCount(engine_.ScreenBitCount);
-    DXDraw->Initialize();
+    ::InitializeSurface(*DXDraw, engine_, false);
 }
 
 void TForm2::ShowSizeStatus() {

@@ -98,3 +98,9 @@ void AnimationStep(EngineState& engine, TDIB& image, BaseSize base) {
     }
     Scatter(engine);
 }
+
+void DrawStartPhases(EngineState& engine) {
+    for (float& phase : engine.PhaseState.Phase) {
+        phase = static_cast<float>(static_cast<Extended>(Random(engine.Rng, 628)) / 100);
+    }
+}

@@ -12,3 +12,7 @@ class TDIB;
 /// table values into the colour planes at the place the maps give, points marked -1 skipped.
 /// Allocates nothing unless it rebuilds.
 void AnimationStep(EngineState& engine, TDIB& image, BaseSize base);
+
+/// The start phases of a form: Random(628) / 100 for phase 0, 1 and 2, drawn in that order
+/// (0.00 to 6.27 radians). The drifts stay as they are, so the first step draws them.
+void DrawStartPhases(EngineState& engine);

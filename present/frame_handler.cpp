@@ -3,6 +3,7 @@
 #include "present/frame_handler.h"
 
 #include "engine/animation.h"
+#include "engine/engine_state.h"
 #include "present/composition.h"
 #include "present/dxdraw.h"
 #include "present/frame_image.h"
@@ -16,4 +17,17 @@ void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TDXDraw& draw
         draw.LoadImage(image);
         draw.Present();
     }
+}
+
+void InitializeSurface(TDXDraw& draw, const EngineState& engine, bool fullScreen) {
+    draw.Finalize();
+    if (fullScreen) {
+        draw.Options.Include(doFullScreen);
+    }
+    draw.Display.Width = engine.DisplayWidth;
+    draw.Display.Height = engine.DisplayHeight;
+    draw.SurfaceWidth = engine.DisplayWidth;
+    draw.SurfaceHeight = engine.DisplayHeight;
+    draw.Display.SetBitCount(engine.ScreenBitCount);
+    draw.Initialize();
 }

@@ -94,9 +94,7 @@ void HostWindowSaver::FormCreate() {
     FrameImage->SetBitCount(24);
     FrameImage->SetWidth(engine_.DisplayWidth);
     FrameImage->SetHeight(engine_.DisplayHeight);
-    for (float& phase : engine_.PhaseState.Phase) {
-        phase = static_cast<float>(Extended(Random(engine_.Rng, 628)) / 100);
-    }
+    DrawStartPhases(engine_);
     Seg(engine_, *FrameImage, FullScreenBase);
     engine_.ScreenBitCount = GetDesktopBitsPerPixel();
 

@@ -67,9 +67,7 @@ void TForm1::FormCreate() {
     FrameImage->SetWidth(engine_.DisplayWidth);
     FrameImage->SetHeight(engine_.DisplayHeight);
 
-    for (float& phase : engine_.PhaseState.Phase) {
-        phase = static_cast<float>(Extended(Random(engine_.Rng, 628)) / 100);
-    }
+    DrawStartPhases(engine_);
     Seg();
     engine_.ScreenBitCount = GetDesktopBitsPerPixel();
     EnterFullScreen();
@@ -79,14 +77,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::EnterFullScreen() {
-    DXDraw->Finalize();
-    DXDraw->Options.Include(doFullScreen);
-    DXDraw->Display.Width = engine_.DisplayWidth;
-    DXDraw->Display.Height = engine_.DisplayHeight;
-    DXDraw->SurfaceWidth = engine_.DisplayWidth;
-    DXDraw->SurfaceHeight = engine_.DisplayHeight;
-    DXDraw->Display.SetBitCount(engine_.ScreenBitCount);
-    DXDraw->Initialize();
+    InitializeSurface(*DXDraw, engine_, true);
 }
 
 void TForm1::FormKeyDown() {
