@@ -7,102 +7,33 @@
 set -euo pipefail
 
 : "${VENNORA:?}"
-screen_width=1024
-screen_height=768
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-work=$(mktemp -d)
-xvfb_pid=""
-vennora_pid=""
-
-cleanup() {
-    local pid
-    for pid in $vennora_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$case_name]: $*" >&2
-    [[ -s $work/vennora.err ]] && sed 's/^/  vennora: /' "$work/vennora.err" >&2
-    exit 1
-}
-
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-
-# Polls a command until it succeeds or `seconds` pass.
-wait_for() {
-    local deadline=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        (($(now_ms) < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-start_case() {
-    case_name=$1
-    rm -rf "$work/case" && mkdir -p "$work/case/config" "$work/case/home" "$work/case/runtime"
-    chmod 700 "$work/case/runtime"
-    export HOME=$work/case/home XDG_CONFIG_HOME=$work/case/config XDG_RUNTIME_DIR=$work/case/runtime
-    registry=$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-        3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(head -1 "$work/display")
-}
-
-end_case() {
-    if [[ -n $vennora_pid ]]; then
-        kill "$vennora_pid" 2>/dev/null || true
-        wait "$vennora_pid" 2>/dev/null || true
-        vennora_pid=""
-    fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-    echo "ok [$case_name]"
-}
-
-# The largest channel value in an area of an image (0 = all black).
-brightest() { convert "$1" -crop "$2" +repage -format '%[max]' info: 2>/dev/null; }
-
+# Sets X, Y, WIDTH and HEIGHT of the form.
 form_geometry() {
+    # shellcheck source=/dev/null
     xdotool getwindowgeometry --shell "$form_window" >"$work/geometry" && source "$work/geometry"
 }
 
-preview_drawn() {
-    import -window root "$work/screen.png" 2>/dev/null &&
-        (($(brightest "$work/screen.png" "400x300+$X+$Y") > 0))
-}
+preview_drawn() { area_not_black "400x300+$X+$Y" "$work/screen.png"; }
 
-# Starts the settings form and waits until its window is up and the preview draws.
+# Starts the settings form in the home folder and waits until its window is up and the preview
+# draws.
 start_form() {
+    registry=$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg
     cd "$HOME"
-    "$VENNORA" /c 2>"$work/vennora.err" &
-    vennora_pid=$!
-    wait_for 60 xdotool search --onlyvisible --name '^Settings, Wallpaper Tools$' >/dev/null ||
-        fail "no settings form"
-    form_window=$(xdotool search --onlyvisible --name '^Settings, Wallpaper Tools$' | head -1)
+    start_vennora /c
+    wait_for 60 window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
+    form_window=$window_id
     form_geometry || fail "no geometry of the form"
     [[ $WIDTH == 400 && $HEIGHT == 425 ]] || fail "form is ${WIDTH}x$HEIGHT"
     wait_for 60 preview_drawn || fail "the preview draws nothing"
 }
 
-exited() { ! kill -0 "$vennora_pid" 2>/dev/null; }
-
 # Presses Escape on the form and checks that the program ends with exit code 0.
 escape_ends_form() {
     xdotool key Escape
-    wait_for 30 exited || fail "still running after Escape"
-    local code=0
-    wait "$vennora_pid" || code=$?
-    vennora_pid=""
-    ((code == 0)) || fail "exit code $code after Escape"
+    expect_exit 30 0 "after Escape"
 }
 
 # The 54 header bytes of a 1024 x 768 24-bit bitmap file, as hex.
@@ -114,16 +45,14 @@ expected_header() {
 }
 
 case_render_and_save() {
-    start_case render-and-save
+    start_case render-and-save 1024x768
     start_form
     xdotool mousemove --window "$form_window" 198 413 click 1
-    wait_for 60 xdotool search --onlyvisible --name '^Save Wallpaper$' >/dev/null ||
-        fail "no save dialog after Render Wallpaper"
+    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     xdotool key ctrl+a
     xdotool type garden
     xdotool key Return
-    wait_for 30 bash -c "! xdotool search --onlyvisible --name '^Save Wallpaper\$' >/dev/null" ||
-        fail "the save dialog stays open"
+    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
     local file
     file=$(find "$HOME" -name garden.bmp | head -1)
     [[ -n $file ]] || fail "garden.bmp was not written"
@@ -151,20 +80,21 @@ move_sliders() {
 }
 
 stored_value() { grep -i "^\"$1\"=" "$registry" | cut -d: -f2 | tr -d '\r'; }
+stored_is() { [[ $(stored_value "$1") == "$2" ]]; }
 
 case_save_settings() {
-    start_case save-settings
+    start_case save-settings 1024x768
     start_form
     move_sliders
     xdotool mousemove --window "$form_window" 60 413 click 1
-    wait_for 10 test "$(stored_value Speed)" = 0000000f || fail "Speed stored as $(stored_value Speed)"
+    wait_for 10 stored_is Speed 0000000f || fail "Speed stored as $(stored_value Speed)"
     [[ $(stored_value Size) == 0000000d ]] || fail "Size stored as $(stored_value Size)"
     escape_ends_form
     end_case
 }
 
 case_escape_saves_nothing() {
-    start_case escape-saves-nothing
+    start_case escape-saves-nothing 1024x768
     start_form
     [[ -s $registry ]] || fail "no first-run settings"
     cp "$registry" "$work/registry.before"

@@ -1,0 +1,237 @@
+# Plumbing shared by the end-to-end scripts: a work folder and private environment per case, an
+# Xvfb per case, polling with deadlines, process ends, screenshots and pixel measures.
+# Sourced by the *_e2e.sh scripts (this file's name keeps it out of the test list).
+# shellcheck shell=bash
+
+work=$(mktemp -d)
+case_name=""
+xvfb_pid=""
+vennora_pid=""
+# Processes started in the background that the case's end (or the script's) stops.
+background=()
+# Functions run first when the script exits, for processes that are not our children.
+cleanup_hooks=()
+
+e2e_cleanup() {
+    local hook pid
+    for hook in "${cleanup_hooks[@]}"; do
+        "$hook" || true
+    done
+    for pid in "${background[@]}" $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+# Prints a file's lines (the last `lines` of them, if given) behind a label, if it has any.
+show_file() {
+    local file=$1 label=$2 lines=${3:-}
+    [[ -s $file ]] || return 0
+    if [[ -n $lines ]]; then
+        tail -n "$lines" "$file" | sed "s/^/  $label: /" >&2
+    else
+        sed "s/^/  $label: /" "$file" >&2
+    fi
+}
+
+# What a failure shows besides its message; a script whose program logs elsewhere redefines it.
+show_logs() { show_file "$work/case/vennora.err" vennora; }
+
+# Reports a failed check of the current case, with the logs, and ends the script.
+fail() {
+    echo "FAIL${case_name:+ [$case_name]}: $*" >&2
+    show_logs
+    exit 1
+}
+
+now_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }
+
+# Polls a command every 50 ms until it succeeds, or fails once `seconds` (whole or with a
+# fraction) have passed.
+wait_for() {
+    local deadline
+    deadline=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+    shift
+    until "$@"; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# Starts an X server of the given size (e.g. 640x480) on a free display, waits until it takes
+# clients and exports DISPLAY.
+start_xvfb() {
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+    DISPLAY=:$(head -1 "$work/display")
+    export DISPLAY
+}
+
+# Starts a case: names it and gives it fresh, private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+# under $work/case, with none of the variables that cases set for vennora; with a screen size
+# (e.g. 640x480) also its own Xvfb.
+start_case() {
+    case_name=$1
+    rm -rf "$work/case" && mkdir -p "$work/case/config" "$work/case/home" "$work/case/runtime"
+    chmod 700 "$work/case/runtime"
+    export HOME=$work/case/home XDG_CONFIG_HOME=$work/case/config XDG_RUNTIME_DIR=$work/case/runtime
+    unset LD_LIBRARY_PATH FAKE_PASSWORD_ANSWERS FAKE_PASSWORD_LOG XSCREENSAVER_WINDOW
+    if [[ -n ${2:-} ]]; then
+        start_xvfb "$2"
+    fi
+}
+
+# Ends a passed case: stops what it left running, then its Xvfb.
+end_case() {
+    local pid
+    for pid in "${background[@]}" $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    background=()
+    xvfb_pid=""
+    echo "ok [$case_name]"
+}
+
+# Starts vennora in the background with the given arguments (input from /dev/null, output in
+# $work/case/vennora.out and vennora.err) and sets vennora_pid.
+start_vennora() {
+    "$VENNORA" "$@" </dev/null >"$work/case/vennora.out" 2>"$work/case/vennora.err" &
+    vennora_pid=$!
+    background+=("$vennora_pid")
+}
+
+# Whether a process has ended: gone, or a zombie that no `wait` has reaped yet.
+ended() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [[ ${stat:0:1} == Z ]]
+}
+
+running() { ! ended "$vennora_pid"; }
+
+# Waits up to `seconds` for vennora to end and checks its exit code; `after` ("after a key
+# press") says what should have ended it. A late end is waited for 10 s more, to tell how late.
+expect_exit() {
+    local seconds=$1 code=$2 after=${3:+ $3} status=0 start
+    start=$(now_ms)
+    if ! wait_for "$seconds" ended "$vennora_pid"; then
+        wait_for 10 ended "$vennora_pid" ||
+            fail "not ended within ${seconds} s$after, nor 10 s later"
+        fail "ended $(($(now_ms) - start)) ms$after, later than ${seconds} s"
+    fi
+    wait "$vennora_pid" || status=$?
+    forget_pid "$vennora_pid"
+    [[ $status == "$code" ]] || fail "exit code $status$after, expected $code"
+}
+
+# Drops a reaped process from the ones to stop, so that its number is never signalled again.
+forget_pid() {
+    local pid kept=()
+    for pid in "${background[@]}"; do
+        [[ $pid == "$1" ]] || kept+=("$pid")
+    done
+    background=("${kept[@]}")
+}
+
+# The first window whose name matches the pattern and that is viewable, if any.
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+
+# Whether a viewable window's name matches the pattern; sets window_id to the first such.
+window_shown() {
+    window_id=$(visible_window "$1")
+    [[ -n $window_id ]]
+}
+
+no_visible_window() { [[ -z $(visible_window "$1") ]]; }
+
+# Takes a screenshot of the whole screen, or only of an area (WxH+X+Y).
+screenshot() {
+    local crop=()
+    [[ -z ${2:-} ]] || crop=(-crop "$2" +repage)
+    import -window root "${crop[@]}" "$1"
+}
+
+# The largest channel value in an image, or in an area (WxH+X+Y) of it (0 = all black).
+brightest() {
+    local crop=()
+    [[ -z ${2:-} ]] || crop=(-crop "$2" +repage)
+    convert "$1" "${crop[@]}" -format '%[max]' info:
+}
+
+# Whether an image shows a picture: mean brightness above 1 % (not black, nor nearly).
+shows_picture() { [[ $(convert "$1" -colorspace Gray -format '%[fx:mean>0.01]' info:) == 1 ]]; }
+
+# Screenshots of an area into a file, telling whether any pixel in it is not black / whether it
+# shows a picture. Quiet, for polling.
+area_not_black() {
+    local max
+    screenshot "$2" "$1" 2>/dev/null && max=$(brightest "$2" 2>/dev/null) && ((max > 0))
+}
+area_shows_picture() { screenshot "$2" "$1" 2>/dev/null && shows_picture "$2"; }
+
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Whether the area shows more than `pixels` differing pixels in two screenshots `seconds` apart
+# (left in $work/first.png and $work/second.png).
+picture_changes() {
+    local area=$1 seconds=$2 pixels=$3
+    screenshot "$work/first.png" "$area"
+    sleep "$seconds"
+    screenshot "$work/second.png" "$area"
+    (($(differing_pixels "$work/first.png" "$work/second.png") > pixels))
+}
+
+# Writes the host's setting whether ending the saver asks for the password (1) or not (0).
+write_password_setting() {
+    mkdir -p "$XDG_CONFIG_HOME/Dorivir_Vennora"
+    printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"=dword:%08x\n' \
+        "$1" >"$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg"
+}
+
+# The host window fixture: a magenta top-level window, by default 152 x 112 at 40, 30 (where
+# every case puts it). Starts it with `width height [x y]`, or the default, and sets host_pid
+# and host_id.
+start_host() {
+    "$VENNORA_BUILD_DIR/fixtures/host_window/host_window" "$@" </dev/null >"$work/case/host.out" &
+    host_pid=$!
+    background+=("$host_pid")
+    wait_for 10 test -s "$work/case/host.out" || fail "the host window did not appear"
+    # shellcheck disable=SC2034 # for the scripts
+    host_id=$(head -1 "$work/case/host.out")
+}
+
+# Pixels of the host's magenta background in an image.
+magenta_pixels() { convert "$1" txt:- | grep -ci '#FF00FF' || true; }
+
+# A screenshot with the host's area (width x height at 40, 30) blacked out, to compare
+# everything around it.
+shot_around_host() {
+    screenshot "$1"
+    convert "$1" -fill black -draw "rectangle 40,30 $((40 + $2 - 1)),$((30 + $3 - 1))" "$1"
+}
+
+# Whether the screen (or, with a host's width and height, all around the host) still looks as
+# in an earlier shot.
+screen_unchanged_since() {
+    local before=$1
+    if [[ -n ${2:-} ]]; then
+        shot_around_host "$work/now.png" "$2" "$3"
+    else
+        screenshot "$work/now.png"
+    fi
+    [[ $(differing_pixels "$before" "$work/now.png") == 0 ]]
+}
+
+# Checks that the pointer's cursor is blank or visible, where the probe could be built.
+expect_cursor() {
+    local expected=$1 why=$2 probe=$VENNORA_BUILD_DIR/fixtures/cursor_probe/cursor_probe state
+    [[ -x $probe ]] || return 0
+    state=$("$probe") || fail "cannot read the cursor"
+    [[ $state == "$expected" ]] || fail "the cursor is $state $why"
+}
