@@ -6,13 +6,7 @@
 set -euo pipefail
 
 : "${VENNORA_BUILD_DIR:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL [$case_name]: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 # Checks the installed tree under `root` for the prefix `prefix`.
 check_tree() {
@@ -69,16 +63,16 @@ check_tree() {
     fi
 }
 
-case_name="--prefix"
+start_case "--prefix"
 cmake --install "$VENNORA_BUILD_DIR" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 check_tree "" "$work/prefix"
-echo "ok [$case_name]"
+end_case
 
-case_name="DESTDIR with --prefix /usr"
+start_case "DESTDIR with --prefix /usr"
 DESTDIR=$work/stage cmake --install "$VENNORA_BUILD_DIR" --prefix /usr >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 check_tree "$work/stage" /usr
 [[ $(find "$work/stage" -mindepth 1 -maxdepth 1) == "$work/stage/usr" ]] ||
     fail "something was installed outside the prefix: $(find "$work/stage" -mindepth 1 -maxdepth 1)"
-echo "ok [$case_name]"
+end_case

@@ -7,18 +7,18 @@ set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_SOURCE_DIR:?}"
 saver_uid=65534
-screen=640x480
 
 for tool in xscreensaver xscreensaver-command Xvfb import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 chmod 755 "$work"
-home=$work/home
-mkdir -p "$home" "$work/bin"
-xvfb_pid=""
+mkdir -p "$work/bin"
+home=""
 daemon_pid=""
+
+show_logs() { show_file "$work/daemon.log" log 40; }
 
 # Processes of the daemon's session: every one has our private HOME in its environment.
 session_pids() {
@@ -30,34 +30,14 @@ session_pids() {
     return 0
 }
 
-cleanup() {
+stop_session() {
     local pid
+    [[ -n $home ]] || return 0
     for pid in $daemon_pid $(session_pids ""); do
         kill "$pid" 2>/dev/null || true
     done
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -s $work/daemon.log ]] && tail -40 "$work/daemon.log" | sed 's/^/  log: /' >&2
-    exit 1
-}
-
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-
-# Polls a command until it succeeds or `seconds` pass.
-wait_for() {
-    local deadline=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        (($(now_ms) < deadline)) || return 1
-        sleep 0.1
-    done
-}
+cleanup_hooks+=(stop_session)
 
 # Runs a command as the saver's user (as ourselves when we are not root), in its session.
 if (($(id -u) == 0)); then
@@ -83,6 +63,8 @@ else
     ln -s "$VENNORA" "$work/bin/vennora"
 fi
 
+start_case "XScreenSaver blanks with vennora and unblanks without a process left" 640x480
+home=$HOME
 mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
 cat >"$home/.xscreensaver" <<'CONFIG'
@@ -100,12 +82,6 @@ programs:	\
 CONFIG
 ((${#as_user[@]})) && chown -R "$saver_uid:$saver_uid" "$home"
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(head -1 "$work/display")
-export DISPLAY
-
 in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 daemon_pid=$!
 wait_for 20 in_session xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
@@ -118,17 +94,11 @@ tr '\0' '\n' <"/proc/$saver_pid/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
     fail "vennora was started without XSCREENSAVER_WINDOW"
 tr '\0' ' ' <"/proc/$saver_pid/cmdline" | grep -q -- '--root' || fail "vennora was started without --root"
 
-# The largest channel value of a screenshot (0 = all black).
-brightest() { convert "$1" -format '%[max]' info:; }
-drawn() { import -window root "$work/a.png" 2>/dev/null && (($(brightest "$work/a.png") > 0)); }
-wait_for 30 drawn || fail "the screen stays black"
-sleep 0.5
-import -window root "$work/b.png"
-(($(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true) > 1000)) ||
-    fail "the figure does not animate"
+wait_for 30 area_not_black 640x480+0+0 "$work/a.png" || fail "the screen stays black"
+picture_changes 640x480+0+0 0.5 1000 || fail "the figure does not animate"
 # The figure is stretched over the daemon's whole window: every quarter of the screen shows some.
 for quarter in 320x240+0+0 320x240+320+0 320x240+0+240 320x240+320+240; do
-    (($(convert "$work/b.png" -crop "$quarter" +repage -format '%[max]' info:) > 0)) ||
+    (($(brightest "$work/second.png" "$quarter") > 0)) ||
         fail "the quarter $quarter of the screen is black"
 done
 [[ -f $home/.config/Dorivir_Vennora/registry.reg ]] ||
@@ -139,11 +109,10 @@ saver_gone() { [[ -z $(session_pids vennora) ]]; }
 wait_for 10 saver_gone || fail "vennora still runs after -deactivate: $(session_pids vennora)"
 
 in_session xscreensaver-command -exit >/dev/null 2>&1 || true
-daemon_ended() { ! kill -0 "$daemon_pid" 2>/dev/null; }
-wait_for 10 daemon_ended || fail "the daemon did not exit"
+wait_for 10 ended "$daemon_pid" || fail "the daemon did not exit"
 wait "$daemon_pid" 2>/dev/null || true
 daemon_pid=""
 if grep -E 'Sanitizer|runtime error:' "$work/daemon.log" >/dev/null; then
     fail "sanitizer report from vennora"
 fi
-echo "ok [XScreenSaver blanks with vennora and unblanks without a process left]"
+end_case
