@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/engine_state.h"
 #include "engine/envelope_cache.h"
@@ -30,7 +31,38 @@ struct PointValues {
     Extended Red;
     Extended Green;
     Extended Blue;
+    Extended Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
 };
+
+/// Remembers, within one range of points, a pattern's keyed term for the previous-ring values
+/// met so far: the term depends on the point only through that value (the ring's constants
+/// aside), and a ring's values repeat, so each distinct value costs its sines once.
+class KeyedTermMemo {
+  public:
+    KeyedTermMemo() {
+        for (int32_t i = 0; i < Slots; ++i) {
+            keys_[i] = i + 1;  // a key that never maps to slot i
+        }
+    }
+
+    template <class Compute>
+    Extended Get(int32_t key, Compute compute) {
+        uint32_t slot = static_cast<uint32_t>(key) & (Slots - 1);
+        if (keys_[slot] != key) {
+            keys_[slot] = key;
+            values_[slot] = compute();
+        }
+        return values_[slot];
+    }
+
+  private:
+    static constexpr int32_t Slots = 512;
+    int32_t keys_[Slots];
+    Extended values_[Slots];
+};
+
+/// Stands in for the memo of a pattern without a keyed term.
+struct NoMemo {};
 
 /// The three unrounded channel values of one point.
 struct Channels {
@@ -79,8 +111,8 @@ struct RingJob {
 };
 
 /// Reads a previous-ring cell; the cell before [0][0] (point 0 of ring 1) reads as 0.
-inline Extended PreviousCell(const int32_t* table, int64_t cell) {
-    return cell >= 0 ? static_cast<Extended>(table[cell]) : 0.0L;
+inline int32_t PreviousCell(const int32_t* table, int64_t cell) {
+    return cell >= 0 ? table[cell] : 0;
 }
 
 /// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring, keeping each
@@ -88,6 +120,7 @@ inline Extended PreviousCell(const int32_t* table, int64_t cell) {
 template <class Pattern>
 void EvaluatePoints(void* context, int32_t begin, int32_t end) {
     const RingJob<Pattern>& job = *static_cast<const RingJob<Pattern>*>(context);
+    [[maybe_unused]] std::conditional_t<(Pattern::KeyChannel >= 0), KeyedTermMemo, NoMemo> memo;
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
         PointEnvelope& envelope = job.Envelope[k];
@@ -106,6 +139,11 @@ void EvaluatePoints(void* context, int32_t begin, int32_t end) {
             point.Red = PreviousCell(job.Tables[0], cell);
             point.Green = PreviousCell(job.Tables[1], cell);
             point.Blue = PreviousCell(job.Tables[2], cell);
+            if constexpr (Pattern::KeyChannel >= 0) {
+                int32_t key = PreviousCell(job.Tables[Pattern::KeyChannel], cell);
+                point.Keyed = memo.Get(
+                    key, [&] { return Pattern::KeyedTerm(*job.PhaseValues, job.RingValues, key); });
+            }
         }
         Channels x = Pattern::Evaluate(*job.PhaseValues, job.RingValues, point);
         int64_t cell = job.FirstCell + k;

@@ -1,7 +1,10 @@
 // The twelve patterns: each is its frame constants (c_β, d_σ, the point-angle step, which point
 // of the previous ring it reads) and its three channel formulas, all in extended precision.
 // Sums and products go left to right as written; a value that does not change within a ring is
-// worked out once per ring with the same operations.
+// worked out once per ring with the same operations. Most patterns' green channel depends on
+// the point only through one previous-ring value (KeyChannel: 0 R′, 1 G′, -1 none); its costly
+// part is their KeyedTerm, which the frame evaluates once per distinct value and passes in as
+// x.Keyed.
 #pragma once
 
 #include "engine/numeric.h"
@@ -36,12 +39,20 @@ struct SweepRing : RingAngles {
     Extended SinBeta;
 };
 
+/// X_green's sine: sin(R′/d + α + φ2).
+template <int Divisor>
+Extended SweepKeyedTerm(const Phases& f, const SweepRing& r, Extended red) {
+    return Sin(red / static_cast<Extended>(Divisor) + r.Alpha + f.Phi2);
+}
+
+/// X_red = cos(σ)·(sin(B′/d + θ + φ1)²·(300·E)), X_green = sin(β)·(sin(R′/d + α + φ2)²·(300·E)),
+/// X_blue = cos(σ + β)·(sin(G′/d + α + θ + φ3)²·(300·E)).
 template <int Divisor>
 Channels SweepChannels(const Phases& f, const SweepRing& r, const PointValues& x) {
     const Extended d = Divisor;
     Extended e300 = 300.0L * x.E;
     return {Cos(x.Sigma) * (Sq(Sin(x.Blue / d + x.Theta + f.Phi1)) * e300),
-            r.SinBeta * (Sq(Sin(x.Red / d + r.Alpha + f.Phi2)) * e300),
+            r.SinBeta * (Sq(x.Keyed) * e300),
             Cos(x.Sigma + r.Beta) * (Sq(Sin(x.Green / d + r.Alpha + x.Theta + f.Phi3)) * e300)};
 }
 
@@ -54,6 +65,10 @@ struct Pattern1 : SweepFrame {
     static constexpr PreviousPoint Read = PreviousPoint::Same;
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return SweepKeyedTerm<100>(f, r, red);
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         return SweepChannels<100>(f, r, x);
     }
@@ -64,6 +79,10 @@ struct Pattern2 : SweepFrame {
     static constexpr PreviousPoint Read = PreviousPoint::Before;
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return SweepKeyedTerm<200>(f, r, red);
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         return SweepChannels<200>(f, r, x);
     }
@@ -74,6 +93,7 @@ struct Pattern2 : SweepFrame {
 struct Pattern3 {
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     static constexpr PreviousPoint Read = PreviousPoint::None;
+    static constexpr int KeyChannel = -1;
     static constexpr bool ShortStep = true;
     static constexpr bool UsesSigma = false;
     struct Ring : RingAngles {
@@ -98,6 +118,7 @@ struct Pattern3 {
 struct Pattern4 : SweepFrame {
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     static constexpr PreviousPoint Read = PreviousPoint::None;
+    static constexpr int KeyChannel = -1;
     struct Ring : RingAngles {
         Extended SinPhi1AlphaSq;  // sin(φ1·α)²
         Extended SinPhi2Alpha;    // sin(φ2·α)
@@ -131,10 +152,15 @@ struct Pattern5 : AngleFrame {
         Extended alpha = a;
         return {{alpha, b}, Sin(alpha * f.Phi3)};
     }
+    /// sin(R′/500 + α + φ2)
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return Sin(red / 500.0L + r.Alpha + f.Phi2);
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e300 = 300.0L * x.E;
         return {Cos(x.Theta * f.Phi2) * (Sq(Sin(x.Blue / 500.0L + x.Theta + f.Phi1)) * e300),
-                r.SinAlphaPhi3 * (Sq(Sin(x.Red / 500.0L + r.Alpha + f.Phi2)) * e300),
+                r.SinAlphaPhi3 * (Sq(x.Keyed) * e300),
                 Cos(x.Theta * r.Alpha * f.Phi1) *
                     (Sq(Sin(x.Green / 500.0L + r.Alpha + x.Theta + f.Phi3)) * e300)};
     }
@@ -146,8 +172,16 @@ struct PhaseDistanceRing : RingAngles {
     Extended AlphaPhi3;  // α·φ3
 };
 
+/// The green channel's cos(α·φ3 + G′/500) of patterns 6 and 7.
+struct PhaseDistanceKey {
+    static constexpr int KeyChannel = 1;
+    static Extended KeyedTerm(const Phases&, const PhaseDistanceRing& r, Extended green) {
+        return Cos(r.AlphaPhi3 + green / 500.0L);
+    }
+};
+
 /// Pattern 6: squared angle distances to the phases, weighted by the envelope, plus cos².
-struct Pattern6 : AngleFrame {
+struct Pattern6 : AngleFrame, PhaseDistanceKey {
     struct Ring : PhaseDistanceRing {
         Extended GreenDistance;  // (α − φ2)²
     };
@@ -158,14 +192,14 @@ struct Pattern6 : AngleFrame {
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e300 = 300.0L * x.E;
         return {Sq(x.Theta - f.Phi1) * e300 + Sq(Cos(x.Theta * f.Phi2 + x.Blue / 500.0L)),
-                r.GreenDistance * e300 + Sq(Cos(r.AlphaPhi3 + x.Green / 500.0L)),
+                r.GreenDistance * e300 + Sq(x.Keyed),
                 Sq(r.Alpha - x.Theta - f.Phi3) * e300 +
                     Sq(Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L))};
     }
 };
 
 /// Pattern 7: the terms of pattern 6 with half phases, halved, summed and squared.
-struct Pattern7 : AngleFrame {
+struct Pattern7 : AngleFrame, PhaseDistanceKey {
     struct Ring : PhaseDistanceRing {
         Extended GreenDistance;  // (α − φ2/2)²/2
     };
@@ -177,7 +211,7 @@ struct Pattern7 : AngleFrame {
         Extended e200 = 200.0L * x.E;
         Extended red =
             Sq(x.Theta - f.Phi1 / 2.0L) / 2.0L + Sq(Cos(x.Theta * f.Phi2 + x.Blue / 500.0L));
-        Extended green = r.GreenDistance + Sq(Cos(r.AlphaPhi3 + x.Green / 500.0L));
+        Extended green = r.GreenDistance + Sq(x.Keyed);
         Extended blue = Sq(r.Alpha - x.Theta - f.Phi3 / 2.0L) / 2.0L +
                         Sq(Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L));
         return {Sq(red) * e200, Sq(green) * e200, Sq(blue) * e200};
@@ -200,11 +234,16 @@ inline WaveRing WavePrepare(const Phases& f, float a, float b) {
 struct Pattern8 : AngleFrame {
     using Ring = WaveRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
+    /// sin((α + φ2)²/5 + cos(α·φ2·G′/500)²)
+    static constexpr int KeyChannel = 1;
+    static Extended KeyedTerm(const Phases&, const Ring& r, Extended green) {
+        return Sin(r.GreenShift + Sq(Cos(r.AlphaPhi2 * green / 500.0L)));
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e200 = 200.0L * x.E;
         return {
             Sin(Sq(x.Theta + f.Phi1) / 5.0L + Sq(Cos(x.Theta * f.Phi1 * x.Red / 500.0L))) * e200,
-            Sin(r.GreenShift + Sq(Cos(r.AlphaPhi2 * x.Green / 500.0L))) * e200,
+            x.Keyed * e200,
             Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
                 Sq(Cos(x.Theta * r.Alpha * f.Phi3 * x.Blue / 500.0L))) *
                 e200};
@@ -215,11 +254,16 @@ struct Pattern8 : AngleFrame {
 struct Pattern9 : AngleFrame {
     using Ring = WaveRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
+    /// sin((α + φ2)²/5 + cos((α·φ2·R′/500)²))
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return Sin(r.GreenShift + Cos(Sq(r.AlphaPhi2 * red / 500.0L)));
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e200 = 200.0L * x.E;
         return {
             Sin(Sq(x.Theta + f.Phi1) / 5.0L + Cos(Sq(x.Theta * f.Phi1 * x.Blue / 500.0L))) * e200,
-            Sin(r.GreenShift + Cos(Sq(r.AlphaPhi2 * x.Red / 500.0L))) * e200,
+            x.Keyed * e200,
             Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
                 Cos(Sq(x.Theta * r.Alpha * f.Phi3 * x.Green / 500.0L))) *
                 e200};
@@ -248,11 +292,16 @@ struct Pattern10 : SigmaFrame {
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
+    /// sin((β + φ3)²/3 − cos((β·φ2·R′/500)²))
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return Sin(r.BetaPhi3Sq / 3.0L - Cos(Sq(r.BetaPhi2 * red / 500.0L)));
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e200 = 200.0L * x.E;
         return {
             Sin(Sq(x.Sigma + f.Phi2) / 3.0L - Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
-            Sin(r.BetaPhi3Sq / 3.0L - Cos(Sq(r.BetaPhi2 * x.Red / 500.0L))) * e200,
+            x.Keyed * e200,
             Sin(Sq(r.Beta * x.Sigma + f.Phi1) / 3.0L -
                 Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
                 e200};
@@ -264,10 +313,15 @@ struct Pattern11 : SigmaFrame {
     static constexpr Extended BetaConstant = 2, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
+    /// sin((β + φ3)²·cos((β·φ2·R′/500)²))
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return Sin(r.BetaPhi3Sq * Cos(Sq(r.BetaPhi2 * red / 500.0L)));
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e200 = 200.0L * x.E;
         return {Sin(Sq(x.Sigma + f.Phi2) * Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
-                Sin(r.BetaPhi3Sq * Cos(Sq(r.BetaPhi2 * x.Red / 500.0L))) * e200,
+                x.Keyed * e200,
                 Sin(Sq(r.Beta * x.Sigma + f.Phi1) *
                     Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
                     e200};
@@ -279,17 +333,20 @@ struct Pattern12 : SigmaFrame {
     static constexpr Extended BetaConstant = 2, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
+    /// sin((β·φ2·R′/500)²), the inner sine of X_green
+    static constexpr int KeyChannel = 0;
+    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return Sin(Sq(r.BetaPhi2 * red / 500.0L));
+    }
     static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
         Extended e200 = 200.0L * x.E;
-        return {
-            Sin(Sin(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L)) +
-                Sq(x.Sigma * f.Phi1 + x.Green / 500.0L) / 3.0L) *
-                e200,
-            Sin(Sin(Sq(r.BetaPhi2 * x.Red / 500.0L)) + Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) *
-                e200,
-            Sin(Sin(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L)) +
-                Sq(r.Beta * x.Sigma * f.Phi3 + x.Red / 500.0L) / 3.0L) *
-                e200};
+        return {Sin(Sin(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L)) +
+                    Sq(x.Sigma * f.Phi1 + x.Green / 500.0L) / 3.0L) *
+                    e200,
+                Sin(x.Keyed + Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) * e200,
+                Sin(Sin(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L)) +
+                    Sq(r.Beta * x.Sigma * f.Phi3 + x.Red / 500.0L) / 3.0L) *
+                    e200};
     }
 };
 

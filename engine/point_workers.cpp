@@ -1,14 +1,12 @@
-// Worker threads for the points of a ring: a job is a range of points handed out in chunks
-// through one atomic word; idle workers spin briefly, then sleep until the next job.
+// Worker threads for the points of a ring: each thread works through its own block of the
+// range, then takes chunks from the end of the others'; idle workers spin briefly, then sleep
+// until the next job.
 #include "engine/point_workers.h"
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
-
-/// The low half of the claim word while a job's fields are being replaced: no point is left.
-constexpr uint32_t Closed = 0xFFFFFFFFu;
 
 /// How long an idle thread keeps polling before it sleeps. Rings of one generator run follow
 /// each other within microseconds; frames come tens of milliseconds apart.
@@ -18,11 +16,17 @@ constexpr auto SpinTime = std::chrono::microseconds(200);
 /// notice a job or finish its last few points.
 constexpr int PureSpins = 32;
 
-/// Smallest number of points handed out at once.
-constexpr int64_t MinChunk = 4;
+/// Smallest number of points taken at once.
+constexpr uint32_t MinChunk = 4;
 
-uint64_t ClaimWord(uint32_t job, uint32_t next) {
-    return (uint64_t{job} << 32) | next;
+uint64_t Bounds(uint32_t begin, uint32_t end) {
+    return (uint64_t{end} << 32) | begin;
+}
+uint32_t BeginOf(uint64_t bounds) {
+    return static_cast<uint32_t>(bounds);
+}
+uint32_t EndOf(uint64_t bounds) {
+    return static_cast<uint32_t>(bounds >> 32);
 }
 
 void CpuRelax() {
@@ -56,9 +60,10 @@ PointWorkers::PointWorkers(int threadCount) {
     if (threadCount <= 0) {
         threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
+    blocks_ = std::make_unique<Block[]>(static_cast<size_t>(threadCount));
     threads_.reserve(static_cast<size_t>(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        threads_.emplace_back([this] { WorkerLoop(); });
+        threads_.emplace_back([this, i] { WorkerLoop(i); });
     }
 }
 
@@ -79,57 +84,76 @@ void PointWorkers::Run(int32_t count, Body body, void* context) {
         body(context, 0, count);
         return;
     }
+    // No worker is inside a job here, so the fields and blocks can change.
+    body_ = body;
+    context_ = context;
+    const int threads = ThreadCount();
+    for (int t = 0; t < threads; ++t) {
+        auto begin = static_cast<uint32_t>(int64_t{count} * t / threads);
+        auto end = static_cast<uint32_t>(int64_t{count} * (t + 1) / threads);
+        blocks_[t].Bounds.store(Bounds(begin, end), std::memory_order_relaxed);
+    }
     uint32_t job = job_.load(std::memory_order_relaxed) + 1;
-    // Close the word first, so that a thread still looking at the last job cannot claim a
-    // chunk while the fields change.
-    next_.store(ClaimWord(job, Closed), std::memory_order_seq_cst);
-    current_.Function.store(body, std::memory_order_release);
-    current_.Context.store(context, std::memory_order_release);
-    current_.Count.store(count, std::memory_order_release);
-    done_.store(0, std::memory_order_relaxed);
-    next_.store(ClaimWord(job, 0), std::memory_order_release);
+    if (job == 0) {
+        job = 1;  // 0 marks no open job
+    }
+    open_.store(job, std::memory_order_seq_cst);
     job_.store(job, std::memory_order_release);
     job_.notify_all();
 
-    ClaimAndRun(job);
-    auto finished = [&] { return done_.load(std::memory_order_acquire) == count; };
-    if (!SpinUntil(finished)) {
-        for (int32_t done; (done = done_.load(std::memory_order_acquire)) != count;) {
-            done_.wait(done, std::memory_order_acquire);
+    Work(0);
+    // Every point is handed out; close the job and wait for the workers still inside it.
+    open_.store(0, std::memory_order_seq_cst);
+    auto left = [&] { return active_.load(std::memory_order_seq_cst) == 0; };
+    if (!SpinUntil(left)) {
+        for (int32_t active; (active = active_.load(std::memory_order_seq_cst)) != 0;) {
+            active_.wait(active, std::memory_order_seq_cst);
         }
     }
 }
 
-void PointWorkers::ClaimAndRun(uint32_t job) {
-    int32_t finished = 0;
-    int32_t jobCount = 0;
-    uint64_t word = next_.load(std::memory_order_acquire);
-    while (static_cast<uint32_t>(word >> 32) == job) {
-        uint32_t begin = static_cast<uint32_t>(word);
-        // A field that already belongs to a later job was stored after that job closed this
-        // word, so the exchange below then fails: success means the fields read are this job's.
-        int32_t count = current_.Count.load(std::memory_order_acquire);
-        if (begin >= static_cast<uint32_t>(count)) {
-            break;
-        }
-        int64_t chunk = std::max(MinChunk, (count - int64_t{begin}) / (2 * ThreadCount()));
-        int32_t end = static_cast<int32_t>(std::min<int64_t>(count, begin + chunk));
-        Body body = current_.Function.load(std::memory_order_acquire);
-        void* context = current_.Context.load(std::memory_order_acquire);
-        if (!next_.compare_exchange_weak(word, ClaimWord(job, static_cast<uint32_t>(end)),
-                                         std::memory_order_acq_rel, std::memory_order_acquire)) {
-            continue;
-        }
-        body(context, static_cast<int32_t>(begin), end);
-        finished += end - static_cast<int32_t>(begin);
-        jobCount = count;
-        word = next_.load(std::memory_order_acquire);
+void PointWorkers::Work(int index) {
+    while (RunOwnChunk(blocks_[index]) || StealChunk(index)) {
     }
-    // One addition per thread and job: the counter's cache line moves once, not per chunk.
-    if (finished > 0 &&
-        done_.fetch_add(finished, std::memory_order_acq_rel) + finished == jobCount) {
-        done_.notify_all();
+}
+
+bool PointWorkers::RunOwnChunk(Block& block) {
+    uint64_t bounds = block.Bounds.load(std::memory_order_acquire);
+    for (;;) {
+        uint32_t begin = BeginOf(bounds);
+        uint32_t end = EndOf(bounds);
+        if (begin >= end) {
+            return false;
+        }
+        uint32_t last = std::min(end, begin + std::max(MinChunk, (end - begin) / 4));
+        if (block.Bounds.compare_exchange_weak(bounds, Bounds(last, end),
+                                               std::memory_order_acq_rel)) {
+            body_(context_, static_cast<int32_t>(begin), static_cast<int32_t>(last));
+            return true;
+        }
     }
+}
+
+bool PointWorkers::StealChunk(int thief) {
+    const int threads = ThreadCount();
+    for (int step = 1; step < threads; ++step) {
+        Block& block = blocks_[(thief + step) % threads];
+        uint64_t bounds = block.Bounds.load(std::memory_order_acquire);
+        for (;;) {
+            uint32_t begin = BeginOf(bounds);
+            uint32_t end = EndOf(bounds);
+            if (begin >= end) {
+                break;
+            }
+            uint32_t first = end - std::min(end - begin, std::max(MinChunk, (end - begin) / 2));
+            if (block.Bounds.compare_exchange_weak(bounds, Bounds(begin, first),
+                                                   std::memory_order_acq_rel)) {
+                body_(context_, static_cast<int32_t>(first), static_cast<int32_t>(end));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void PointWorkers::WaitForJob(uint32_t& seenJob) {
@@ -140,13 +164,21 @@ void PointWorkers::WaitForJob(uint32_t& seenJob) {
     seenJob = job_.load(std::memory_order_acquire);
 }
 
-void PointWorkers::WorkerLoop() {
+void PointWorkers::WorkerLoop(int index) {
     uint32_t seenJob = 0;
     for (;;) {
         WaitForJob(seenJob);
         if (stop_.load(std::memory_order_acquire)) {
             return;
         }
-        ClaimAndRun(seenJob);
+        // Enter, then check that the job is still open: the caller closes it before it waits
+        // for active_ to fall to 0, so either it sees this worker or this worker sees it closed.
+        active_.fetch_add(1, std::memory_order_seq_cst);
+        if (open_.load(std::memory_order_seq_cst) == seenJob) {
+            Work(index);
+        }
+        if (active_.fetch_sub(1, std::memory_order_seq_cst) == 1) {
+            active_.notify_all();
+        }
     }
 }

@@ -3,13 +3,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
 /// Splits a range of point numbers over the calling thread and the workers. A call allocates
-/// nothing and returns when every part is done. Parts are handed out in chunks as the threads
-/// ask for them, large ones first and small ones at the end (a thread that the system holds
-/// back only does less of the work, and nobody waits long for the last chunk).
+/// nothing and returns when every part is done. Each thread owns one block of the range (the
+/// calling thread the first), so successive calls over the same range send each thread to the
+/// same memory; a thread that runs out takes chunks from the end of another's block, so a
+/// thread that the system holds back, or that wakes late, only does less of the work.
 /// One caller at a time: Run is not reentrant and not meant for concurrent callers.
 class PointWorkers {
   public:
@@ -41,22 +43,25 @@ class PointWorkers {
     bool Parallel = true;
 
   private:
-    void WorkerLoop();
-    void WaitForJob(uint32_t& seenJob);
-    void ClaimAndRun(uint32_t job);
+    struct alignas(64) Block {
+        // Low half: the next point of the block; high half: one past its last point.
+        std::atomic<uint64_t> Bounds{0};
+    };
 
-    // The current job. Its fields change only while no thread can claim a chunk of it. Each
-    // group below sits on its own cache line, so that claiming, finishing and announcing do
-    // not take the line from a thread that is reading another.
-    struct alignas(64) Job {
-        std::atomic<Body> Function{nullptr};
-        std::atomic<void*> Context{nullptr};
-        std::atomic<int32_t> Count{0};
-    } current_;
-    // High half: the job number; low half: the next point to hand out.
-    alignas(64) std::atomic<uint64_t> next_{0};
-    // Points finished in the current job; each thread adds its share once.
-    alignas(64) std::atomic<int32_t> done_{0};
+    void WorkerLoop(int index);
+    void WaitForJob(uint32_t& seenJob);
+    void Work(int index);
+    bool RunOwnChunk(Block& block);
+    bool StealChunk(int thief);
+
+    // The current job; set by the caller while no other thread is inside a job.
+    Body body_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<Block[]> blocks_;
+    // The number of the job that threads may still join; 0 once all its points are handed out.
+    alignas(64) std::atomic<uint32_t> open_{0};
+    // Workers inside a job; the caller sets up the next job only when none is.
+    alignas(64) std::atomic<int32_t> active_{0};
     // Bumped to announce a job (or the end); idle workers sleep on it.
     alignas(64) std::atomic<uint32_t> job_{0};
     std::atomic<bool> stop_{false};

@@ -10,6 +10,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/envelope_cache.h"
+#include "engine/pattern_frame.h"
 #include "engine/point_workers.h"
 
 namespace {
@@ -285,6 +286,59 @@ TEST(GeneratorEnvelopeCache, GivesTheTablesOfAnUncachedRun) {
             }
         }
     }
+}
+
+/// FNV-1a over the first `cells` cells of the three tables.
+uint64_t TablesHash(const EngineState& state, int64_t cells) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int c = 0; c < 3; ++c) {
+        for (int64_t i = 0; i < cells; ++i) {
+            hash ^= static_cast<uint32_t>(state.PatternTables[c][static_cast<size_t>(i)]);
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// Recorded from the first version of the frame, which evaluated every point in order with no
+// cache and no memo: faster evaluation must leave every table bit unchanged. Two calls of 70
+// rings with one segment (stale cells, large feedback values in patterns 6 and 7), then one of
+// 50 rings with 7 segments.
+TEST(GeneratorRegression, TablesOfAllPatternsMatchTheRecordedOnes) {
+    const uint64_t recorded[12] = {
+        0xb23138cdf011e024ull, 0x029c047ab3822aaeull, 0x16b47767a1ad9edfull, 0xd2e8342f53056b9cull,
+        0x4340337316085aa6ull, 0xe1b389b1ca124908ull, 0xdedbb66a9aa990b2ull, 0xcd87f5270007c709ull,
+        0x416b2d1d0da81b43ull, 0x34358da52847f41dull, 0xe31b075bfcdf5137ull, 0x559774bad031639cull};
+    for (int32_t pattern = 1; pattern <= 12; ++pattern) {
+        EngineState state;
+        Configure(state, 70, 1, 1.1f, 2.2f, 3.3f);
+        RunGenerator(state, pattern);
+        Configure(state, 70, 1, 4.0f, 0.5f, 6.2f);
+        RunGenerator(state, pattern);
+        state.RingCount = 50;
+        state.Settings.Segment = 7;
+        RunGenerator(state, pattern);
+        EXPECT_EQ(TablesHash(state, 71 * int64_t{TableColumns}), recorded[pattern - 1])
+            << "pattern " << pattern;
+    }
+}
+
+// Keys that share a slot (0, 512, -512, the extremes) replace each other; a key met again
+// while it still holds its slot is not computed again.
+TEST(KeyedTermMemo, ReturnsTheTermOfTheKeyAskedFor) {
+    KeyedTermMemo memo;
+    int computed = 0;
+    auto get = [&](int32_t key) {
+        return memo.Get(key, [&] {
+            ++computed;
+            return static_cast<Extended>(key) * 0.5L;
+        });
+    };
+    const int32_t keys[] = {0, 512, -512, 0, 1, 513, INT32_MIN, INT32_MAX, -1, 511, 0, 0};
+    for (int32_t key : keys) {
+        EXPECT_EQ(get(key), static_cast<Extended>(key) * 0.5L) << key;
+    }
+    EXPECT_EQ(computed, 11);  // only the last 0 found its value kept
 }
 
 }  // namespace
