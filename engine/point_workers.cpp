@@ -17,7 +17,7 @@ constexpr auto SpinTime = std::chrono::microseconds(200);
 constexpr int PureSpins = 32;
 
 /// Smallest number of points taken at once.
-constexpr uint32_t MinChunk = 4;
+constexpr uint32_t MinChunk = 8;
 
 uint64_t Bounds(uint32_t begin, uint32_t end) {
     return (uint64_t{end} << 32) | begin;
@@ -125,7 +125,7 @@ bool PointWorkers::RunOwnChunk(Block& block) {
         if (begin >= end) {
             return false;
         }
-        uint32_t last = std::min(end, begin + std::max(MinChunk, (end - begin) / 4));
+        uint32_t last = std::min(end, begin + std::max(MinChunk, (end - begin) / 2));
         if (block.Bounds.compare_exchange_weak(bounds, Bounds(last, end),
                                                std::memory_order_acq_rel)) {
             body_(context_, static_cast<int32_t>(begin), static_cast<int32_t>(last));
