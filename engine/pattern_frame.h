@@ -39,7 +39,10 @@ struct PointValues {
 /// aside), and a ring's values repeat, so each distinct value costs its sines once.
 class KeyedTermMemo {
   public:
-    KeyedTermMemo() {
+    KeyedTermMemo() { Clear(); }
+
+    /// Forgets every term.
+    void Clear() {
         for (int32_t i = 0; i < Slots; ++i) {
             keys_[i] = i + 1;  // a key that never maps to slot i
         }
@@ -63,6 +66,18 @@ class KeyedTermMemo {
 
 /// Stands in for the memo of a pattern without a keyed term.
 struct NoMemo {};
+
+/// One thread's memo during a call, kept over the ranges of one ring that the thread runs.
+struct ThreadMemo {
+    int32_t Ring = 0;  // the ring whose terms it holds; 0 none
+    KeyedTermMemo Terms;
+};
+
+/// Threads with a memo of their own; any further ones keep a memo per range.
+constexpr int MaxMemoThreads = 8;
+
+template <class Pattern>
+constexpr bool HasKeyedTerm = Pattern::KeyChannel >= 0;
 
 /// The three unrounded channel values of one point.
 struct Channels {
@@ -104,6 +119,8 @@ struct RingJob {
     PointEnvelope* Envelope;  // θ of each point; E as well when EnvelopeReady
     bool EnvelopeReady;
     const float* Sigma;  // σ of each point, for patterns that use it
+    ThreadMemo* Memos;   // MaxMemoThreads memos, for patterns with a keyed term
+    int32_t Ring;
     int32_t* Tables[3];
     int64_t FirstCell;  // flat position of point 0 of the ring
     int64_t ReadCell;   // flat position that point 0 reads in the previous ring
@@ -117,10 +134,9 @@ inline int32_t PreviousCell(const int32_t* table, int64_t cell) {
 
 /// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring, keeping each
 /// point's envelope E := sqrt(cos(α/2))·cos(S·θ/2) for later calls.
-template <class Pattern>
-void EvaluatePoints(void* context, int32_t begin, int32_t end) {
-    const RingJob<Pattern>& job = *static_cast<const RingJob<Pattern>*>(context);
-    [[maybe_unused]] std::conditional_t<(Pattern::KeyChannel >= 0), KeyedTermMemo, NoMemo> memo;
+template <class Pattern, class Memo>
+void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
+                   [[maybe_unused]] Memo& memo) {
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
         PointEnvelope& envelope = job.Envelope[k];
@@ -139,7 +155,7 @@ void EvaluatePoints(void* context, int32_t begin, int32_t end) {
             point.Red = PreviousCell(job.Tables[0], cell);
             point.Green = PreviousCell(job.Tables[1], cell);
             point.Blue = PreviousCell(job.Tables[2], cell);
-            if constexpr (Pattern::KeyChannel >= 0) {
+            if constexpr (HasKeyedTerm<Pattern>) {
                 int32_t key = PreviousCell(job.Tables[Pattern::KeyChannel], cell);
                 point.Keyed = memo.Get(
                     key, [&] { return Pattern::KeyedTerm(*job.PhaseValues, job.RingValues, key); });
@@ -150,6 +166,26 @@ void EvaluatePoints(void* context, int32_t begin, int32_t end) {
         job.Tables[0][cell] = StoredChannel(x.Red);
         job.Tables[1][cell] = StoredChannel(x.Green);
         job.Tables[2][cell] = StoredChannel(x.Blue);
+    }
+}
+
+/// A range of a ring's points on thread `thread`, with that thread's memo of the ring.
+template <class Pattern>
+void EvaluatePoints(void* context, int thread, int32_t begin, int32_t end) {
+    const RingJob<Pattern>& job = *static_cast<const RingJob<Pattern>*>(context);
+    if constexpr (!HasKeyedTerm<Pattern>) {
+        NoMemo none;
+        EvaluateRange(job, begin, end, none);
+    } else if (thread < MaxMemoThreads) {
+        ThreadMemo& own = job.Memos[thread];
+        if (own.Ring != job.Ring) {
+            own.Terms.Clear();
+            own.Ring = job.Ring;
+        }
+        EvaluateRange(job, begin, end, own.Terms);
+    } else {
+        KeyedTermMemo local;
+        EvaluateRange(job, begin, end, local);
     }
 }
 
@@ -187,9 +223,9 @@ void EvaluateRing(RingJob<Pattern>& job, int32_t points, PointWorkers* workers) 
         int32_t count = std::min(TableColumns, points - wave);
         job.WaveStart = wave;
         if (workers != nullptr && count >= MinParallelPoints) {
-            workers->Run(count, &EvaluatePoints<Pattern>, &job);
+            workers->RunOnThreads(count, &EvaluatePoints<Pattern>, &job);
         } else {
-            EvaluatePoints<Pattern>(&job, 0, count);
+            EvaluatePoints<Pattern>(&job, 0, 0, count);
         }
     }
 }
@@ -257,6 +293,8 @@ void RunPattern(EngineState& state) {
     float beta = BetaStart;
     PointEnvelope ownEnvelope[MaxRingPoints];
     float sigma[MaxRingPoints];
+    [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, ThreadMemo[MaxMemoThreads], NoMemo>
+        memos;
     EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
@@ -264,6 +302,9 @@ void RunPattern(EngineState& state) {
     job.PhaseValues = &phases;
     job.Segment = segment;
     job.Sigma = sigma;
+    if constexpr (HasKeyedTerm<Pattern>) {
+        job.Memos = memos;
+    }
     for (int c = 0; c < 3; ++c) {
         job.Tables[c] = state.PatternTables[c].Data();
     }
@@ -285,6 +326,7 @@ void RunPattern(EngineState& state) {
             FillSigma<Pattern>(sigma, points, p, phases);
         }
         job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
+        job.Ring = p;
         job.FirstCell = firstCell;
         job.ReadCell = firstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
         EvaluateRing(job, points, workers);

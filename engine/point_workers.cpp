@@ -77,11 +77,25 @@ PointWorkers::~PointWorkers() {
 }
 
 void PointWorkers::Run(int32_t count, Body body, void* context) {
+    struct Plain {
+        Body Function;
+        void* Context;
+    } plain{body, context};
+    RunOnThreads(
+        count,
+        [](void* c, int, int32_t begin, int32_t end) {
+            const Plain& p = *static_cast<const Plain*>(c);
+            p.Function(p.Context, begin, end);
+        },
+        &plain);
+}
+
+void PointWorkers::RunOnThreads(int32_t count, ThreadBody body, void* context) {
     if (count <= 0) {
         return;
     }
     if (!Parallel || threads_.empty()) {
-        body(context, 0, count);
+        body(context, 0, 0, count);
         return;
     }
     // No worker is inside a job here, so the fields and blocks can change.
@@ -113,11 +127,12 @@ void PointWorkers::Run(int32_t count, Body body, void* context) {
 }
 
 void PointWorkers::Work(int index) {
-    while (RunOwnChunk(blocks_[index]) || StealChunk(index)) {
+    while (RunOwnChunk(index) || StealChunk(index)) {
     }
 }
 
-bool PointWorkers::RunOwnChunk(Block& block) {
+bool PointWorkers::RunOwnChunk(int index) {
+    Block& block = blocks_[index];
     uint64_t bounds = block.Bounds.load(std::memory_order_acquire);
     for (;;) {
         uint32_t begin = BeginOf(bounds);
@@ -128,7 +143,7 @@ bool PointWorkers::RunOwnChunk(Block& block) {
         uint32_t last = std::min(end, begin + std::max(MinChunk, (end - begin) / 2));
         if (block.Bounds.compare_exchange_weak(bounds, Bounds(last, end),
                                                std::memory_order_acq_rel)) {
-            body_(context_, static_cast<int32_t>(begin), static_cast<int32_t>(last));
+            body_(context_, index, static_cast<int32_t>(begin), static_cast<int32_t>(last));
             return true;
         }
     }
@@ -148,7 +163,7 @@ bool PointWorkers::StealChunk(int thief) {
             uint32_t first = end - std::min(end - begin, std::max(MinChunk, (end - begin) / 2));
             if (block.Bounds.compare_exchange_weak(bounds, Bounds(begin, first),
                                                    std::memory_order_acq_rel)) {
-                body_(context_, static_cast<int32_t>(first), static_cast<int32_t>(end));
+                body_(context_, thief, static_cast<int32_t>(first), static_cast<int32_t>(end));
                 return true;
             }
         }

@@ -23,11 +23,16 @@ class PointWorkers {
     PointWorkers& operator=(const PointWorkers&) = delete;
 
     using Body = void (*)(void* context, int32_t begin, int32_t end);
+    using ThreadBody = void (*)(void* context, int thread, int32_t begin, int32_t end);
 
     /// Calls body(context, begin, end) on disjoint ranges that together cover [0, count).
     /// The ranges of one call may run at the same time on different threads; the call returns
     /// after the last of them has returned. count <= 0 calls nothing.
     void Run(int32_t count, Body body, void* context);
+
+    /// The same, telling the body which thread runs the range: 0 the calling thread, 1 ..
+    /// ThreadCount() - 1 the workers. Ranges with the same thread number never overlap in time.
+    void RunOnThreads(int32_t count, ThreadBody body, void* context);
 
     /// The same with a callable f(begin, end).
     template <class F>
@@ -51,11 +56,11 @@ class PointWorkers {
     void WorkerLoop(int index);
     void WaitForJob(uint32_t& seenJob);
     void Work(int index);
-    bool RunOwnChunk(Block& block);
+    bool RunOwnChunk(int index);
     bool StealChunk(int thief);
 
     // The current job; set by the caller while no other thread is inside a job.
-    Body body_ = nullptr;
+    ThreadBody body_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Block[]> blocks_;
     // The number of the job that threads may still join; 0 once all its points are handed out.

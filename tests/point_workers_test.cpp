@@ -101,6 +101,38 @@ TEST(PointWorkers, SequentialModeRunsTheWholeRangeOnTheCallingThreadInOneCall) {
     EXPECT_EQ(threadIds[0], std::this_thread::get_id());
 }
 
+// A body learns the number of the thread it runs on; two ranges with the same number never run
+// at the same time, so per-thread scratch state needs no locking.
+TEST(PointWorkers, ThreadNumbersAreInRangeAndNeverShared) {
+    PointWorkers workers(3);
+    struct Context {
+        std::atomic<bool> Busy[3] = {false, false, false};
+        std::atomic<int> Points{0};
+        std::atomic<bool> Fault{false};
+    } context;
+    for (int run = 0; run < 200; ++run) {
+        context.Points = 0;
+        workers.RunOnThreads(
+            300,
+            [](void* c, int thread, int32_t begin, int32_t end) {
+                Context& ctx = *static_cast<Context*>(c);
+                if (thread < 0 || thread >= 3 || ctx.Busy[thread].exchange(true)) {
+                    ctx.Fault = true;
+                    return;
+                }
+                volatile double sink = 0;
+                for (int i = 0; i < 200 * (end - begin); ++i) {
+                    sink = sink + i;
+                }
+                ctx.Points += end - begin;
+                ctx.Busy[thread] = false;
+            },
+            &context);
+        ASSERT_FALSE(context.Fault.load()) << "run " << run;
+        ASSERT_EQ(context.Points.load(), 300) << "run " << run;
+    }
+}
+
 TEST(PointWorkers, RunPassesTheContextToTheBody) {
     PointWorkers workers(2);
     std::atomic<int64_t> sum{0};
