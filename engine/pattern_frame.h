@@ -34,9 +34,10 @@ struct PointValues {
     Extended Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
 };
 
-/// Remembers, within one range of points, a pattern's keyed term for the previous-ring values
-/// met so far: the term depends on the point only through that value (the ring's constants
-/// aside), and a ring's values repeat, so each distinct value costs its sines once.
+/// Remembers a pattern's keyed term for the previous-ring values met so far in a ring: the term
+/// depends on the point only through that value (the ring's constants aside), and a ring's
+/// values repeat, so each distinct value costs its sines once. Bit-exact: a remembered term is
+/// the one computed for the same key.
 class KeyedTermMemo {
   public:
     KeyedTermMemo() { Clear(); }
@@ -274,6 +275,51 @@ class EnvelopeSource {
     int64_t used_ = 0;
 };
 
+/// The per-call buffers of a generator run, on the caller's stack: θ and E when the cache
+/// cannot hold them, σ, and the threads' memos.
+template <class Pattern>
+struct CallScratch {
+    PointEnvelope OwnEnvelope[MaxRingPoints];
+    float Sigma[MaxRingPoints];
+    [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, ThreadMemo[MaxMemoThreads], NoMemo>
+        Memos;
+};
+
+/// The parts of the ring job that stay the same for the whole call.
+template <class Pattern>
+void StartJob(RingJob<Pattern>& job, EngineState& state, const Phases& phases,
+              CallScratch<Pattern>& scratch) {
+    job.PhaseValues = &phases;
+    job.Segment = state.Settings.Segment;
+    job.Sigma = scratch.Sigma;
+    if constexpr (HasKeyedTerm<Pattern>) {
+        job.Memos = scratch.Memos;
+    }
+    for (int c = 0; c < 3; ++c) {
+        job.Tables[c] = state.PatternTables[c].Data();
+    }
+}
+
+/// Sets up ring p of `points` points with angles α and β: its θ, E and σ, its constants and
+/// its cells.
+template <class Pattern>
+void PrepareRingJob(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
+                    float thetaStart, EnvelopeSource& envelopes, CallScratch<Pattern>& scratch) {
+    const Phases& phases = *job.PhaseValues;
+    job.Envelope = envelopes.Next(points, scratch.OwnEnvelope, job.EnvelopeReady);
+    if (!job.EnvelopeReady) {
+        FillTheta<Pattern>(job.Envelope, points, p, thetaStart, phases);
+        job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
+    }
+    if constexpr (Pattern::UsesSigma) {
+        FillSigma<Pattern>(scratch.Sigma, points, p, phases);
+    }
+    job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
+    job.Ring = p;
+    job.FirstCell = int64_t{p} * TableColumns;
+    job.ReadCell = job.FirstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
+}
+
 /// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
 /// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
 /// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
@@ -291,23 +337,12 @@ void RunPattern(EngineState& state) {
     const float thetaStart = static_cast<float>(-Pi / segment);
     float alpha = static_cast<float>(-Pi / rings);
     float beta = BetaStart;
-    PointEnvelope ownEnvelope[MaxRingPoints];
-    float sigma[MaxRingPoints];
-    [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, ThreadMemo[MaxMemoThreads], NoMemo>
-        memos;
+    CallScratch<Pattern> scratch;
     EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
     RingJob<Pattern> job{};
-    job.PhaseValues = &phases;
-    job.Segment = segment;
-    job.Sigma = sigma;
-    if constexpr (HasKeyedTerm<Pattern>) {
-        job.Memos = memos;
-    }
-    for (int c = 0; c < 3; ++c) {
-        job.Tables[c] = state.PatternTables[c].Data();
-    }
+    StartJob(job, state, phases, scratch);
     for (int32_t p = 1; p <= rings; ++p) {
         const int64_t firstCell = int64_t{p} * TableColumns;
         if (firstCell >= TableCapacity) {
@@ -317,18 +352,7 @@ void RunPattern(EngineState& state) {
         alpha = static_cast<float>(alpha + alphaStep);
         const int64_t last = nearest(static_cast<Extended>(6 * p) / segment);
         const int32_t points = static_cast<int32_t>(std::min(last + 1, TableCapacity - firstCell));
-        job.Envelope = envelopes.Next(points, ownEnvelope, job.EnvelopeReady);
-        if (!job.EnvelopeReady) {
-            FillTheta<Pattern>(job.Envelope, points, p, thetaStart, phases);
-            job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
-        }
-        if constexpr (Pattern::UsesSigma) {
-            FillSigma<Pattern>(sigma, points, p, phases);
-        }
-        job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
-        job.Ring = p;
-        job.FirstCell = firstCell;
-        job.ReadCell = firstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
+        PrepareRingJob(job, p, points, alpha, beta, thetaStart, envelopes, scratch);
         EvaluateRing(job, points, workers);
     }
     envelopes.Finish();
