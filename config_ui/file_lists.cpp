@@ -137,14 +137,18 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
 }
 
-std::vector<std::string> ListSubdirectories(const std::string& directory) {
+namespace {
+
+/// The names of the entries of `directory` that `keep` accepts, sorted ignoring case; an
+/// unreadable folder or entry is passed over.
+template <class Keep>
+std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (name[0] != '.' && it->is_directory(typeError)) {
+        if (keep(name, *it)) {
             names.push_back(name);
         }
     }
@@ -152,19 +156,21 @@ std::vector<std::string> ListSubdirectories(const std::string& directory) {
     return names;
 }
 
+}  // namespace
+
+std::vector<std::string> ListSubdirectories(const std::string& directory) {
+    return ListEntries(directory, [](const std::string& name, const fs::directory_entry& entry) {
+        std::error_code error;
+        return name[0] != '.' && entry.is_directory(error);
+    });
+}
+
 std::vector<std::string> ListMatchingFiles(const std::string& directory, const std::string& mask) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (MatchesMask(name, mask) && it->is_regular_file(typeError)) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
-    return names;
+    return ListEntries(directory,
+                       [&mask](const std::string& name, const fs::directory_entry& entry) {
+                           std::error_code error;
+                           return MatchesMask(name, mask) && entry.is_regular_file(error);
+                       });
 }
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {

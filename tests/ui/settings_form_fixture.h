@@ -20,22 +20,7 @@
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
 #include "settings/settings.h"
-
-/// One QApplication for the whole test program, on the offscreen platform.
-class QtApplicationEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "ui_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
+#include "tests/ui/qt_test_application.h"
 
 inline testing::Environment* const QtEnvironment =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);

@@ -1,6 +1,7 @@
 // The settings form's slider: one tick mark per step under the thumb's positions, paging toward
 // a click beside the thumb (held: until the thumb reaches the pointer), dragging and keys.
 #include "config_ui/track_bar.h"
+#include "tests/ui/qt_test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-class QtApplicationEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "track_bar_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
 
 testing::Environment* const QtEnvironment =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
