@@ -11,6 +11,8 @@ struct EngineState;
 /// cell at its flat position p * TableColumns + k. Cells at or past TableCapacity are neither
 /// written nor read. Nothing is written when RingCount <= 0 or Segment < 1. The points of a
 /// ring are shared out over state.Workers; the tables come out the same as in point order.
+/// Point angles and envelopes, which depend on RingCount and Segment only, are kept in
+/// state.Envelopes for the next call. A call allocates nothing; it uses about 220 KB of stack.
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
 void Generator3(EngineState& state);

@@ -3,8 +3,8 @@
 // Sums and products go left to right as written; a value that does not change within a ring is
 // worked out once per ring with the same operations. Most patterns' green channel depends on
 // the point only through one previous-ring value (KeyChannel: 0 R′, 1 G′, -1 none); its costly
-// part is their KeyedTerm, which the frame evaluates once per distinct value and passes in as
-// x.Keyed.
+// part is their KeyedTerm, which the frame evaluates once per distinct value (per thread and
+// ring) and passes in as x.Keyed.
 #pragma once
 
 #include "engine/numeric.h"
