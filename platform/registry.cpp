@@ -154,7 +154,11 @@ std::string KeepBadCopy(const std::string& path, const std::string& bytes) {
     }
     std::string kept;
     for (int number = 0; number < 1000 && kept.empty(); ++number) {
-        const std::string name = path + ".bad" + (number ? "." + std::to_string(number) : "");
+        std::string name = path + ".bad";
+        if (number > 0) {
+            name += '.';
+            name += std::to_string(number);
+        }
         if (link(temporary.c_str(), name.c_str()) == 0) {
             kept = name;
         } else if (errno != EEXIST) {
