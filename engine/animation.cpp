@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/generators.h"
 #include "engine/numeric.h"
+#include "engine/point_workers.h"
 
 namespace {
 
@@ -42,45 +43,34 @@ void Bounce(PhaseState& phases, RandomGenerator& rng) {
     }
 }
 
-/// Copies the table values of every mapped point to its pixel. Points are taken in order
-/// (segment, ring, point), so where several land on one pixel the last one wins. Entries at or
-/// past the end of the maps or the tables are not read, as Seg and the generators stop there.
+/// Copies the table values of every mapped point to its pixel, where several land on one pixel
+/// the last in order (segment, ring, point). The scatter list holds for each pixel reached the
+/// table position of that last point, so the pixels are independent and any split over the
+/// workers gives the same planes. A list built for other settings (or none) is built first.
 void Scatter(EngineState& engine) {
-    const int32_t segmentCount = engine.Settings.Segment;
-    const int32_t* mapX = engine.MapX.Data();
-    const int32_t* mapY = engine.MapY.Data();
+    const ScatterList& list = engine.ScatterList;
+    if (!list.Built || list.Segment != engine.Settings.Segment ||
+        list.RingCount != engine.RingCount) {
+        BuildScatterList(engine);
+    }
+    const int32_t* entries = list.Entries.Data();
     int32_t* planes[3] = {engine.ColorPlanes[0].Data(), engine.ColorPlanes[1].Data(),
                           engine.ColorPlanes[2].Data()};
     const int32_t* tables[3] = {engine.PatternTables[0].Data(), engine.PatternTables[1].Data(),
                                 engine.PatternTables[2].Data()};
-    for (int64_t s = 0; s < segmentCount; ++s) {
-        const int64_t lastRing = LastMappedRing(s, engine.RingCount);
-        if (lastRing < 0) {
-            break;
-        }
-        for (int64_t ring = 0; ring <= lastRing; ++ring) {
-            const int64_t tableStart = ring * TableColumns;
-            const int64_t count =
-                std::min(MappedPoints(s, ring, segmentCount), int64_t{TableCapacity} - tableStart);
-            if (count <= 0) {
-                break;
-            }
-            const int64_t mapStart = MapRowStart(s, ring);
-            for (int64_t k = 0; k < count; ++k) {
-                const int32_t x = mapX[mapStart + k];
-                const int32_t y = mapY[mapStart + k];
-                // -1 in either map marks the point off the image (and no entry points past
-                // the planes).
-                if (static_cast<uint32_t>(x) >= PlaneColumns ||
-                    static_cast<uint32_t>(y) >= PlaneRows) {
-                    continue;
-                }
-                const size_t cell = static_cast<size_t>(y) * PlaneColumns + x;
-                for (int c = 0; c < 3; ++c) {
-                    planes[c][cell] = tables[c][tableStart + k];
-                }
+    auto copy = [&](int32_t begin, int32_t end) {
+        for (int32_t i = begin; i < end; ++i) {
+            const int32_t cell = entries[2 * i];
+            const int32_t at = entries[2 * i + 1];
+            for (int c = 0; c < 3; ++c) {
+                planes[c][cell] = tables[c][at];
             }
         }
+    };
+    if (engine.Workers) {
+        engine.Workers->ForEach(list.Count, copy);
+    } else {
+        copy(0, list.Count);
     }
 }
 

@@ -14,7 +14,11 @@ ZeroBuffer::ZeroBuffer(size_t size)
     }
 }
 
-ZeroBuffer::~ZeroBuffer() { std::free(data_); }
+ZeroBuffer::~ZeroBuffer() {
+    std::free(data_);
+}
+
+ScatterList::ScatterList() : Entries(2 * PlaneCells), LastPosition(PlaneCells) {}
 
 EngineState::EngineState()
     : ColorPlanes{ZeroBuffer(PlaneCells), ZeroBuffer(PlaneCells), ZeroBuffer(PlaneCells)},

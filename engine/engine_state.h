@@ -34,7 +34,7 @@ constexpr int32_t OffImage = -1;
 
 /// A zero-filled buffer allocated once; untouched pages cost no memory.
 class ZeroBuffer {
-public:
+  public:
     explicit ZeroBuffer(size_t size);
     ~ZeroBuffer();
     ZeroBuffer(const ZeroBuffer&) = delete;
@@ -46,9 +46,30 @@ public:
     int32_t& operator[](size_t i) { return data_[i]; }
     int32_t operator[](size_t i) const { return data_[i]; }
 
-private:
+  private:
     int32_t* data_;
     size_t size_;
+};
+
+/// The pixels the scatter writes, built by Seg from the maps: for each plane cell that some
+/// mapped point reaches, the table position of the last such point in scatter order. Copying
+/// the table values at those positions gives the planes that the point-by-point scatter gives.
+struct ScatterList {
+    ScatterList();
+
+    /// Entry i: [2i] the plane offset y * PlaneColumns + x, [2i + 1] the table position; in
+    /// ascending plane offset, at most one entry per cell.
+    ZeroBuffer Entries;
+    int32_t Count = 0;
+
+    /// Per plane cell, the last table position + 1 while a build runs; all zero between builds.
+    ZeroBuffer LastPosition;
+
+    /// The Segment and RingCount the entries were built for; Built false before the first build
+    /// or after the maps were changed outside Seg.
+    bool Built = false;
+    int32_t Segment = 0;
+    int32_t RingCount = 0;
 };
 
 /// Phase angles in radians and their drift rates, as 32-bit floats.
@@ -79,6 +100,9 @@ struct EngineState {
     ZeroBuffer MapY;
 
     int32_t RebuildRequested = 0;
+
+    /// What the scatter writes for the current maps; rebuilt with them.
+    ::ScatterList ScatterList;
 
     /// The process's random generator (see Random).
     RandomGenerator Rng;

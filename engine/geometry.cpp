@@ -153,7 +153,85 @@ void ClearPlanes(EngineState& engine, int32_t width, int32_t height) {
     }
 }
 
+/// The smallest rectangle of plane cells that holds every cell marked so far.
+struct CellBounds {
+    int32_t Left = PlaneColumns;
+    int32_t Right = -1;
+    int32_t Top = PlaneRows;
+    int32_t Bottom = -1;
+
+    void Add(int32_t x, int32_t y) {
+        Left = std::min(Left, x);
+        Right = std::max(Right, x);
+        Top = std::min(Top, y);
+        Bottom = std::max(Bottom, y);
+    }
+};
+
+/// Walks the mapped points exactly as the scatter reads them and marks in `last` the table
+/// position + 1 of each point's pixel, so a later point replaces an earlier one.
+CellBounds MarkLastPositions(const EngineState& engine, int32_t* last) {
+    const int32_t segmentCount = engine.Settings.Segment;
+    const int32_t* mapX = engine.MapX.Data();
+    const int32_t* mapY = engine.MapY.Data();
+    CellBounds bounds;
+    for (int64_t s = 0; s < segmentCount; ++s) {
+        const int64_t lastRing = LastMappedRing(s, engine.RingCount);
+        if (lastRing < 0) {
+            break;
+        }
+        for (int64_t ring = 0; ring <= lastRing; ++ring) {
+            const int64_t tableStart = ring * TableColumns;
+            const int64_t count =
+                std::min(MappedPoints(s, ring, segmentCount), int64_t{TableCapacity} - tableStart);
+            if (count <= 0) {
+                break;
+            }
+            const int64_t mapStart = MapRowStart(s, ring);
+            for (int64_t k = 0; k < count; ++k) {
+                const int32_t x = mapX[mapStart + k];
+                const int32_t y = mapY[mapStart + k];
+                // -1 in either map marks the point off the image (and no entry points past
+                // the planes).
+                if (static_cast<uint32_t>(x) >= PlaneColumns ||
+                    static_cast<uint32_t>(y) >= PlaneRows) {
+                    continue;
+                }
+                last[static_cast<size_t>(y) * PlaneColumns + x] =
+                    static_cast<int32_t>(tableStart + k + 1);
+                bounds.Add(x, y);
+            }
+        }
+    }
+    return bounds;
+}
+
 }  // namespace
+
+void BuildScatterList(EngineState& engine) {
+    ScatterList& list = engine.ScatterList;
+    int32_t* last = list.LastPosition.Data();
+    int32_t* entries = list.Entries.Data();
+    const CellBounds bounds = MarkLastPositions(engine, last);
+    // Collecting row by row orders the entries by plane offset and leaves `last` all zero.
+    int32_t count = 0;
+    for (int32_t y = bounds.Top; y <= bounds.Bottom; ++y) {
+        const int32_t rowStart = y * PlaneColumns;
+        for (int32_t x = bounds.Left; x <= bounds.Right; ++x) {
+            const int32_t cell = rowStart + x;
+            if (last[cell] != 0) {
+                entries[2 * count] = cell;
+                entries[2 * count + 1] = last[cell] - 1;
+                last[cell] = 0;
+                ++count;
+            }
+        }
+    }
+    list.Count = count;
+    list.Segment = engine.Settings.Segment;
+    list.RingCount = engine.RingCount;
+    list.Built = true;
+}
 
 void Seg(EngineState& engine, TDIB& image, BaseSize base) {
     SizeFrameImage(engine.Settings, image, base);
@@ -162,6 +240,7 @@ void Seg(EngineState& engine, TDIB& image, BaseSize base) {
     const int64_t sizeTerm = int64_t{engine.Settings.Size} + 15;
     engine.RingCount = ClampToInt32(nearest(static_cast<Extended>(height) / 2 * sizeTerm / 14));
     BuildPlacementMaps(engine, width, height);
+    BuildScatterList(engine);
     ClearPlanes(engine, width, height);
     engine.RebuildRequested = 0;
 }

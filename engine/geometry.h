@@ -20,9 +20,18 @@ constexpr BaseSize SettingsFormBase{400, 300};
 
 /// Sizes the frame image from Blur and Circle (Blur above 10 counts as 10, so the image stays
 /// within the colour planes), sets RingCount := nearest(H / 2 * (Size + 15) / 14), builds MapX
-/// and MapY, clears the planes over the image area and clears RebuildRequested. Segment 0 or
-/// less builds no map entries. Entries at or past MapCapacity are neither written nor read.
+/// and MapY and the scatter list, clears the planes over the image area and clears
+/// RebuildRequested. Segment 0 or less builds no map entries. Entries at or past MapCapacity are
+/// neither written nor read.
 void Seg(EngineState& engine, TDIB& image, BaseSize base);
+
+/// Rebuilds engine.ScatterList from MapX and MapY for the current Segment and RingCount: walks
+/// every mapped point in scatter order (segment, ring, point) with the scatter's rules (points
+/// marked -1 and table positions at or past TableCapacity skipped) and keeps, per pixel, the
+/// table position of the last point that lands on it. Seg runs it after building the maps;
+/// whoever changes the maps otherwise must run it (or clear ScatterList.Built) before a step.
+/// Allocates nothing.
+void BuildScatterList(EngineState& engine);
 
 /// Last point number of ring `ring` when the circle is cut into `segmentCount` segments:
 /// nearest(6 * ring / segmentCount). segmentCount must be at least 1.

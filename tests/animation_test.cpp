@@ -380,3 +380,89 @@ TEST(AnimationStep, StepsAndCompositionAllocateNothing) {
     countingAllocations = false;
     EXPECT_GT(allocationCount.load(), 0) << "the counter sees the rebuild's new image";
 }
+
+namespace {
+
+/// The scatter written out point by point: every mapped point of every ring of every segment in
+/// order copies its table values to its pixel, entries at or past the end of the maps or the
+/// tables not read.
+void LiteralScatter(const EngineState& engine, std::vector<int32_t> (&planes)[3]) {
+    const int64_t segments = engine.Settings.Segment;
+    for (int64_t s = 0; s < segments; ++s) {
+        for (int64_t r = 0; r <= engine.RingCount; ++r) {
+            for (int64_t k = 0; k <= LastPoint(r, engine.Settings.Segment); ++k) {
+                const int64_t flat = (s * MapRings + r) * MapPoints + k;
+                const int64_t table = r * TableColumns + k;
+                if (flat >= MapCapacity || table >= TableCapacity) {
+                    continue;
+                }
+                const int32_t x = engine.MapX[static_cast<size_t>(flat)];
+                const int32_t y = engine.MapY[static_cast<size_t>(flat)];
+                if (x == OffImage || y == OffImage) {
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    planes[c].at(static_cast<size_t>(y) * PlaneColumns + x) =
+                        engine.PatternTables[c][static_cast<size_t>(table)];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(AnimationStep, ScatterMatchesThePointByPointScatter) {
+    const struct {
+        Options Settings;
+        int32_t StepSegment;  // Segment at the step when not 0: maps of another Segment
+    } cases[] = {
+        {{.Blur = 7, .Circle = 1, .Size = 10, .Segment = 5}, 0},    // full-screen defaults
+        {{.Blur = 10, .Circle = 1, .Size = 3, .Segment = 1}, 0},    // 386 rings, rows overlaid
+        {{.Blur = 10, .Circle = 0, .Size = 17, .Segment = 12}, 0},  // 686 rings, past 600
+        {{.Blur = 5, .Circle = 0, .Size = 12, .Segment = 2}, 0},
+        {{.Blur = 0, .Circle = 1, .Size = 10, .Segment = 5}, 0},  // empty image
+        {{.Blur = 3, .Circle = 0, .Size = 6, .Segment = 7}, 0},
+        {{.Blur = 1, .Circle = 0, .Size = 900, .Segment = 1}, 0},  // 1961 rings: tables end
+        {{.Blur = 10, .Circle = 1, .Size = 14, .Segment = 12}, 0},
+        {{.Blur = 4, .Circle = 1, .Size = 8, .Segment = 5}, 3},
+        {{.Blur = 4, .Circle = 1, .Size = 8, .Segment = 3}, 0},
+    };
+    // One record for all cases: each rebuild follows one for other settings.
+    EngineState engine;
+    TDIB image = FreshImage();
+    FillTables(engine);
+    for (const auto& c : cases) {
+        Options o = c.Settings;
+        o.Vennora = 0;  // the tables keep a value of their own in every cell
+        Configure(engine, o);
+        Seg(engine, image, FullScreenBase);
+        if (c.StepSegment != 0) {
+            engine.Settings.Segment = c.StepSegment;
+        }
+        for (int p = 0; p < 3; ++p) {
+            int32_t* plane = engine.ColorPlanes[p].Data();
+            for (size_t i = 0; i < PlaneCells; i += 7) {
+                plane[i] = -2 - p;  // marks that only the scatter may change
+            }
+        }
+        std::vector<int32_t> expected[3];
+        for (int p = 0; p < 3; ++p) {
+            const int32_t* plane = engine.ColorPlanes[p].Data();
+            expected[p].assign(plane, plane + PlaneCells);
+        }
+        const std::vector<int32_t> before = expected[0];
+        LiteralScatter(engine, expected);
+        AnimationStep(engine, image, FullScreenBase);
+        for (int p = 0; p < 3; ++p) {
+            const int32_t* plane = engine.ColorPlanes[p].Data();
+            const auto mismatch = std::mismatch(expected[p].begin(), expected[p].end(), plane);
+            EXPECT_TRUE(mismatch.first == expected[p].end())
+                << "Blur " << o.Blur << " Circle " << o.Circle << " Size " << o.Size << " Segment "
+                << o.Segment << ": colour " << p << " differs at cell "
+                << (mismatch.first - expected[p].begin());
+        }
+        EXPECT_EQ(before == expected[0], image.Width() == 0)
+            << "the scatter writes the figure unless the image is empty";
+    }
+}
