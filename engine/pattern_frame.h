@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <thread>
 #include <type_traits>
 
 #include "engine/engine_state.h"
@@ -135,9 +137,15 @@ inline int32_t PreviousCell(const int32_t* table, int64_t cell) {
 
 /// Evaluates and stores points WaveStart + begin .. WaveStart + end - 1 of a ring, keeping each
 /// point's envelope E := sqrt(cos(α/2))·cos(S·θ/2) for later calls.
-template <class Pattern, class Memo>
+/// Stands in for the wait of a run in which every cell a point reads is already written.
+struct NoWait {
+    void operator()(int32_t) const {}
+    void Published(int32_t) const {}
+};
+
+template <class Pattern, class Memo, class Wait = NoWait>
 void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
-                   [[maybe_unused]] Memo& memo) {
+                   [[maybe_unused]] Memo& memo, [[maybe_unused]] Wait wait = {}) {
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
         PointEnvelope& envelope = job.Envelope[k];
@@ -152,6 +160,7 @@ void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
             point.Sigma = job.Sigma[k];
         }
         if constexpr (Pattern::Read != PreviousPoint::None) {
+            wait(k);
             int64_t cell = job.ReadCell + k;
             point.Red = PreviousCell(job.Tables[0], cell);
             point.Green = PreviousCell(job.Tables[1], cell);
@@ -167,6 +176,7 @@ void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
         job.Tables[0][cell] = StoredChannel(x.Red);
         job.Tables[1][cell] = StoredChannel(x.Green);
         job.Tables[2][cell] = StoredChannel(x.Blue);
+        wait.Published(k);
     }
 }
 
@@ -300,24 +310,211 @@ void StartJob(RingJob<Pattern>& job, EngineState& state, const Phases& phases,
     }
 }
 
-/// Sets up ring p of `points` points with angles α and β: its θ, E and σ, its constants and
-/// its cells.
+/// Sets up ring p of `points` points with angles α and β, its θ and E in `envelope` (already
+/// holding them when `ready`) and its σ in `sigma`: its constants and its cells.
 template <class Pattern>
-void PrepareRingJob(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
-                    float thetaStart, EnvelopeSource& envelopes, CallScratch<Pattern>& scratch) {
+void SetUpRing(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
+               float thetaStart, PointEnvelope* envelope, bool ready, float* sigma) {
     const Phases& phases = *job.PhaseValues;
-    job.Envelope = envelopes.Next(points, scratch.OwnEnvelope, job.EnvelopeReady);
-    if (!job.EnvelopeReady) {
-        FillTheta<Pattern>(job.Envelope, points, p, thetaStart, phases);
+    job.Envelope = envelope;
+    job.EnvelopeReady = ready;
+    if (!ready) {
+        FillTheta<Pattern>(envelope, points, p, thetaStart, phases);
         job.SqrtCosHalfAlpha = Sqrt(Cos(alpha / 2.0L));
     }
+    job.Sigma = sigma;
     if constexpr (Pattern::UsesSigma) {
-        FillSigma<Pattern>(scratch.Sigma, points, p, phases);
+        FillSigma<Pattern>(sigma, points, p, phases);
     }
     job.RingValues = Pattern::PrepareRing(phases, alpha, beta);
     job.Ring = p;
     job.FirstCell = int64_t{p} * TableColumns;
     job.ReadCell = job.FirstCell - TableColumns - (Pattern::Read == PreviousPoint::Before ? 1 : 0);
+    job.WaveStart = 0;
+}
+
+/// The same with θ and E where the envelope source puts them and σ in the call's buffer.
+template <class Pattern>
+void PrepareRingJob(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
+                    float thetaStart, EnvelopeSource& envelopes, CallScratch<Pattern>& scratch) {
+    bool ready = false;
+    PointEnvelope* envelope = envelopes.Next(points, scratch.OwnEnvelope, ready);
+    SetUpRing(job, p, points, alpha, beta, thetaStart, envelope, ready, scratch.Sigma);
+}
+
+/// α and β ring after ring, and each ring's points, as the call's ring loop meets them.
+template <class Pattern>
+class RingSteps {
+  public:
+    RingSteps(int32_t rings, int32_t segment, const Phases& phases)
+        : alphaStep_(Pi / rings),
+          betaStep_(Pi / ((Pattern::BetaConstant + phases.Phi2) * rings)),
+          alpha_(static_cast<float>(-Pi / rings)),
+          segment_(segment) {}
+
+    /// Advances α and β to ring p and gives its points; false, with nothing advanced, once
+    /// ring p would start at or past TableCapacity.
+    bool Next(int32_t p, int32_t& points) {
+        const int64_t firstCell = int64_t{p} * TableColumns;
+        if (firstCell >= TableCapacity) {
+            return false;
+        }
+        beta_ = static_cast<float>(beta_ + betaStep_);
+        alpha_ = static_cast<float>(alpha_ + alphaStep_);
+        points = static_cast<int32_t>(std::min(PointsOf(p, segment_), TableCapacity - firstCell));
+        return true;
+    }
+
+    float Alpha() const { return alpha_; }
+    float Beta() const { return beta_; }
+
+    /// The n + 1 points of ring p, n = nearest(6p/S), before any cut at the table capacity.
+    static int64_t PointsOf(int32_t p, int32_t segment) {
+        return nearest(static_cast<Extended>(6 * p) / segment) + 1;
+    }
+
+  private:
+    Extended alphaStep_;
+    Extended betaStep_;
+    float alpha_;
+    float beta_ = BetaStart;
+    int32_t segment_;
+};
+
+/// The most rings a call runs: the ring loop ends at the first ring that starts at TableCapacity.
+constexpr int32_t MaxRings = static_cast<int32_t>((TableCapacity - 1) / TableColumns);
+
+/// Threads that a pipelined call can use; with more the call runs ring by ring.
+constexpr int PipelineLanes = 2;
+
+/// A call whose rings run side by side: each thread takes the next ring not yet taken and
+/// evaluates its points in order, each point waiting until the cells it reads of the rings
+/// before are stored. Used only while every ring fits in one table row, so that each cell is
+/// written by one ring of the call. A ring waits only on rings taken before it, which threads
+/// already inside the call are working on, so the waits always end.
+template <class Pattern>
+struct RingPipeline {
+    struct alignas(64) Lane {
+        PointEnvelope OwnEnvelope[TableColumns];
+        float Sigma[TableColumns];
+        [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, KeyedTermMemo, NoMemo> Memo;
+    };
+
+    RingJob<Pattern> Base;  // the parts of every ring's job that stay the same
+    float ThetaStart;
+    int32_t Rings;
+    float Alpha[MaxRings + 1];
+    float Beta[MaxRings + 1];
+    int32_t Points[MaxRings + 1];
+    PointEnvelope* Entries[MaxRings + 1];  // the cache's entries of the ring; null: the lane's
+    bool Ready[MaxRings + 1];
+    std::atomic<int32_t> Stored[MaxRings + 1];  // points of the ring stored so far
+    alignas(64) std::atomic<int32_t> NextRing;
+    Lane Lanes[PipelineLanes];
+};
+
+/// Holds a pipelined point until the cells it reads are stored, and reports the points of its
+/// own ring as they are stored. Ring 0 is never written, so reads of it never wait.
+template <class Pattern>
+struct RingWait {
+    RingPipeline<Pattern>* Pipe;
+    int32_t Ring;
+    int32_t Known = 0;  // points of ring Ring - 1 known to be stored
+
+    static void WaitFor(const std::atomic<int32_t>& stored, int32_t need, int32_t& known) {
+        for (int spins = 0; (known = stored.load(std::memory_order_acquire)) < need; ++spins) {
+            if (spins < 64) {
+                __builtin_ia32_pause();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    /// Before point k reads: point k (or k − 1) of ring p − 1; point 0 of a pattern that reads
+    /// k − 1 reads the last cell of ring p − 2's row.
+    void operator()(int32_t k) {
+        if (Ring < 2) {
+            return;
+        }
+        constexpr int32_t ahead = Pattern::Read == PreviousPoint::Same ? 1 : 0;
+        int32_t need = std::min(k + ahead, Pipe->Points[Ring - 1]);
+        if (Known < need) {
+            WaitFor(Pipe->Stored[Ring - 1], need, Known);
+        }
+        if (Pattern::Read == PreviousPoint::Before && k == 0 && Ring >= 3) {
+            int32_t done = 0;
+            WaitFor(Pipe->Stored[Ring - 2], Pipe->Points[Ring - 2], done);
+        }
+    }
+
+    /// After point k is stored: the points before it are stored too.
+    void Published(int32_t k) const { Pipe->Stored[Ring].store(k + 1, std::memory_order_release); }
+};
+
+/// Ring p of a pipelined call on the lane of the thread that took it.
+template <class Pattern>
+void RunPipelinedRing(RingPipeline<Pattern>& pipe, typename RingPipeline<Pattern>::Lane& lane,
+                      int32_t p) {
+    RingJob<Pattern> job = pipe.Base;
+    const int32_t points = pipe.Points[p];
+    PointEnvelope* envelope = pipe.Entries[p] != nullptr ? pipe.Entries[p] : lane.OwnEnvelope;
+    SetUpRing(job, p, points, pipe.Alpha[p], pipe.Beta[p], pipe.ThetaStart, envelope, pipe.Ready[p],
+              lane.Sigma);
+    if constexpr (HasKeyedTerm<Pattern>) {
+        lane.Memo.Clear();
+    }
+    EvaluateRange(job, 0, points, lane.Memo, RingWait<Pattern>{&pipe, p});
+}
+
+/// One thread's part of a pipelined call: rings, taken one at a time, until none is left.
+template <class Pattern>
+void RunPipelineLane(void* context, int thread, int32_t, int32_t) {
+    auto& pipe = *static_cast<RingPipeline<Pattern>*>(context);
+    for (int32_t p; (p = pipe.NextRing.fetch_add(1, std::memory_order_relaxed)) <= pipe.Rings;) {
+        RunPipelinedRing(pipe, pipe.Lanes[thread], p);
+    }
+}
+
+/// Whether a call can run its rings side by side: a pattern that reads the ring before, at
+/// most PipelineLanes threads, and every ring within one table row.
+template <class Pattern>
+bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
+    if (Pattern::Read == PreviousPoint::None || workers == nullptr || workers->ThreadCount() < 2 ||
+        workers->ThreadCount() > PipelineLanes) {
+        return false;
+    }
+    int32_t lastRing = std::min(rings, MaxRings);
+    return RingSteps<Pattern>::PointsOf(lastRing, segment) <= TableColumns;
+}
+
+/// A call with its rings side by side (see RingPipeline); the same tables as ring by ring.
+template <class Pattern>
+void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& workers) {
+    const int32_t rings = state.RingCount;
+    const int32_t segment = state.Settings.Segment;
+    RingPipeline<Pattern> pipe;
+    pipe.Base = RingJob<Pattern>{};
+    pipe.Base.PhaseValues = &phases;
+    pipe.Base.Segment = segment;
+    for (int c = 0; c < 3; ++c) {
+        pipe.Base.Tables[c] = state.PatternTables[c].Data();
+    }
+    pipe.ThetaStart = static_cast<float>(-Pi / segment);
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    RingSteps<Pattern> steps(rings, segment, phases);
+    int32_t p = 1;
+    for (int32_t points = 0; p <= rings && steps.Next(p, points); ++p) {
+        pipe.Alpha[p] = steps.Alpha();
+        pipe.Beta[p] = steps.Beta();
+        pipe.Points[p] = points;
+        pipe.Entries[p] = envelopes.Next(points, nullptr, pipe.Ready[p]);
+        pipe.Stored[p].store(0, std::memory_order_relaxed);
+    }
+    pipe.Rings = p - 1;
+    pipe.NextRing.store(1, std::memory_order_relaxed);
+    workers.RunOnThreads(workers.ThreadCount(), &RunPipelineLane<Pattern>, &pipe);
+    envelopes.Finish();
 }
 
 /// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
@@ -332,27 +529,20 @@ void RunPattern(EngineState& state) {
     }
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
-    const Extended alphaStep = Pi / rings;
-    const Extended betaStep = Pi / ((Pattern::BetaConstant + phases.Phi2) * rings);
-    const float thetaStart = static_cast<float>(-Pi / segment);
-    float alpha = static_cast<float>(-Pi / rings);
-    float beta = BetaStart;
-    CallScratch<Pattern> scratch;
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
+    if (CanPipeline<Pattern>(workers, rings, segment)) {
+        RunPipelined<Pattern>(state, phases, *workers);
+        return;
+    }
+    const float thetaStart = static_cast<float>(-Pi / segment);
+    CallScratch<Pattern> scratch;
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
     RingJob<Pattern> job{};
     StartJob(job, state, phases, scratch);
-    for (int32_t p = 1; p <= rings; ++p) {
-        const int64_t firstCell = int64_t{p} * TableColumns;
-        if (firstCell >= TableCapacity) {
-            break;
-        }
-        beta = static_cast<float>(beta + betaStep);
-        alpha = static_cast<float>(alpha + alphaStep);
-        const int64_t last = nearest(static_cast<Extended>(6 * p) / segment);
-        const int32_t points = static_cast<int32_t>(std::min(last + 1, TableCapacity - firstCell));
-        PrepareRingJob(job, p, points, alpha, beta, thetaStart, envelopes, scratch);
+    RingSteps<Pattern> steps(rings, segment, phases);
+    for (int32_t p = 1, points = 0; p <= rings && steps.Next(p, points); ++p) {
+        PrepareRingJob(job, p, points, steps.Alpha(), steps.Beta(), thetaStart, envelopes, scratch);
         EvaluateRing(job, points, workers);
     }
     envelopes.Finish();

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -253,6 +254,41 @@ TEST_P(GeneratorParallel, MatchesSequentialOrderBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeveralPatterns, GeneratorParallel, testing::Values(1, 2, 4, 8, 12));
+
+// With rings that fit in a table row, two threads run rings side by side, each point waiting
+// for the cells of the ring before: the tables must be those of the sequential order, also
+// where a ring reads cells beyond the last point of the ring before that an earlier call left.
+TEST(GeneratorPipeline, MatchesSequentialOrderBitForBit) {
+    struct Call {
+        int32_t Rings, Segment;
+        float Phi1, Phi2, Phi3;
+    };
+    const Call calls[] = {{40, 1, 0.7f, 1.9f, 2.2f},
+                          {375, 5, 1.0f, 2.0f, 3.0f},
+                          {375, 5, 4.1f, 0.3f, 5.9f},
+                          {120, 2, 2.5f, 5.1f, 0.4f}};
+    for (int32_t pattern : {1, 2, 6, 9, 12}) {
+        EngineState pipelined;
+        pipelined.Workers = std::make_unique<PointWorkers>(2);
+        EngineState sequential;
+        sequential.Workers->Parallel = false;
+        for (const Call& call : calls) {
+            for (EngineState* state : {&pipelined, &sequential}) {
+                Configure(*state, call.Rings, call.Segment, call.Phi1, call.Phi2, call.Phi3);
+                RunGenerator(*state, pattern);
+            }
+            const int64_t cells = 376 * int64_t{TableColumns};
+            for (int c = 0; c < 3; ++c) {
+                for (int64_t i = 0; i < cells; ++i) {
+                    ASSERT_EQ(pipelined.PatternTables[c][size_t(i)],
+                              sequential.PatternTables[c][size_t(i)])
+                        << "pattern " << pattern << " rings " << call.Rings << " channel " << c
+                        << " cell " << i;
+                }
+            }
+        }
+    }
+}
 
 // The angles and envelopes kept between calls serve only the ring and segment counts they were
 // computed for: changing either, a pattern whose angles follow φ1 (3), and a cache too small
