@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "present/composition.h"
 #include "present/frame_image.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -75,12 +76,6 @@ void Configure(EngineState& engine, const Options& o) {
     engine.Settings.Segment = o.Segment;
     engine.Settings.Vennora = o.Vennora;
     engine.Settings.Speed = o.Speed;
-}
-
-TDIB FreshImage() {
-    TDIB image;
-    image.SetBitCount(24);
-    return image;
 }
 
 void SetPhases(EngineState& engine, float p0, float p1, float p2) {

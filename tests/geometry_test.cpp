@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/point_workers.h"
 #include "present/frame_image.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ void Configure(EngineState& engine, const Geometry& g) {
     engine.Settings.Circle = g.Circle;
     engine.Settings.Size = g.Size;
     engine.Settings.Segment = g.Segment;
-}
-
-TDIB FreshImage() {
-    TDIB image;
-    image.SetBitCount(24);
-    return image;
 }
 
 void MarkMapsUnwritten(EngineState& engine) {

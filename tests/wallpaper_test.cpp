@@ -12,6 +12,7 @@
 #include "engine/engine_state.h"
 #include "engine/geometry.h"
 #include "present/frame_image.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ void Configure(EngineState& engine, const Options& o) {
     engine.Settings.Segment = o.Segment;
     engine.Settings.Circle = o.Circle;
     engine.Settings.Vennora = o.Vennora;
-}
-
-TDIB FreshImage() {
-    TDIB image;
-    image.SetBitCount(24);
-    return image;
 }
 
 /// Every table cell of every colour holds `value`.
