@@ -5,13 +5,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <filesystem>
 
 #include "app/error_box.h"
 #include "config_ui/file_lists.h"
 #include "config_ui/form_look.h"
+#include "config_ui/wallpaper_names.h"
 #include "present/dxtimer.h"
 #include "present/frame_image.h"
 
@@ -74,28 +75,37 @@ void TOKRightDlg::FormCreate() {
     open_ = true;
     ++link_.OpenSaveDialogs;
     // A folder that no longer exists leaves the dialog on the current directory, with the
-    // mask in Edit: the proposed name is only set once the folder has been entered.
+    // mask in Edit: the proposed name is only set once the folder has been entered. The
+    // proposal passes over names that wallpapers of earlier runs already took there.
     Guarded([this] {
         DirectoryListBox1->SetDirectory(link_.Settings.WallpaperPath);
-        Edit->setText(QStringLiteral("Vennora%1").arg(link_.WallpaperCounter));
+        Edit->setText(QString::fromStdString(
+            ProposedWallpaperName(DirectoryListBox1->Directory(), link_.WallpaperCounter)));
     });
-}
-
-std::string TOKRightDlg::TargetFileName() const {
-    const std::filesystem::path name = Edit->text().toStdString() + ".bmp";
-    if (name.is_absolute()) {
-        return name.string();
-    }
-    return (std::filesystem::path(DirectoryListBox1->Directory()) / name).string();
 }
 
 void TOKRightDlg::OKBtnClick() {
     Guarded([this] {
+        const std::string typedName = Edit->text().toStdString();
+        const std::string fileName = WallpaperFileName(DirectoryListBox1->Directory(), typedName);
+        RequireValidWallpaperName(typedName, fileName);
+        if (WouldReplaceFile(fileName) && !ConfirmReplace(typedName + WallpaperExtension)) {
+            return;
+        }
         SaveWallpaperPath(link_.Settings, DirectoryListBox1->Directory());
-        link_.FrameImage.SaveAsBmp(TargetFileName());
+        link_.FrameImage.SaveAsBmp(fileName);
         ++link_.WallpaperCounter;
         LeaveDialog();
     });
+}
+
+bool TOKRightDlg::ConfirmReplace(const std::string& shownName) {
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         QString::fromStdString(shownName) +
+                             QStringLiteral(" already exists. Do you want to replace it?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
 }
 
 void TOKRightDlg::CancelBtnClick() {

@@ -34,11 +34,13 @@ class TOKRightDlg : public QDialog {
     Q_OBJECT
   public:
     /// Builds the controls, then runs FormCreate: reads "Path_Wall", shows itself, changes to
-    /// that folder and proposes "Vennora<counter>".
+    /// that folder and proposes the first free "Vennora<n>" from the counter on.
     TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent);
 
-    /// Stores the folder (when new), writes <Edit>.bmp there, then leaves the dialog and
-    /// advances the counter. A failure is shown and keeps the dialog open.
+    /// Writes <Edit>.bmp into the listed folder, asking first when that replaces a file, and
+    /// stores the folder (when new); then leaves the dialog and advances the counter. A name
+    /// that cannot be a file, a No, or a failure keeps the dialog open; nothing is written
+    /// before the question is answered.
     void OKBtnClick();
     /// Leaves the dialog without saving.
     void CancelBtnClick();
@@ -61,8 +63,8 @@ class TOKRightDlg : public QDialog {
   private:
     void BuildControls();
     void FormCreate();
-    /// The file the still goes to: Edit's text with ".bmp", a bare name in the listed folder.
-    std::string TargetFileName() const;
+    /// Asks whether `shownName` may be replaced ("Yes" / "No", No the default).
+    bool ConfirmReplace(const std::string& shownName);
     /// Hides the dialog, asks for a rebuild and restarts the preview when no other save
     /// dialog is still open.
     void LeaveDialog();

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The settings form (/c) against a real X server with no window manager: its live preview
 # draws, "Render Wallpaper" opens the save dialog and Save writes a 1024 x 768 24-bit bitmap
-# with the still; " Save Settings" stores moved sliders; Escape ends the form with exit code 0
-# and writes no settings.
+# with the still; in the remembered folder the proposed name passes over wallpapers of an
+# earlier run, replacing a file asks first and a mask is no file name; " Save Settings" stores
+# moved sliders; Escape ends the form with exit code 0 and writes no settings.
 # Each case has its own Xvfb.
 set -euo pipefail
 
@@ -44,11 +45,16 @@ expected_header() {
         printf '%016d' 0
 }
 
+# Clicks "Render Wallpaper" and waits for the save dialog.
+render_wallpaper() {
+    xdotool mousemove --window "$form_window" 198 413 click 1
+    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+}
+
 case_render_and_save() {
     start_case render-and-save 1024x768
     start_form
-    xdotool mousemove --window "$form_window" 198 413 click 1
-    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    render_wallpaper
     xdotool key ctrl+a
     xdotool type garden
     xdotool key Return
@@ -66,6 +72,73 @@ case_render_and_save() {
     (($(brightest "$file" 1x768+0+0) == 0)) || fail "column 0 is not black"
     (($(brightest "$file" 1023x767+1+1) > 0)) || fail "the still is black"
     wait_for 60 preview_drawn || fail "the preview does not resume"
+    escape_ends_form
+    end_case
+}
+
+# Stores the settings of an earlier run, with $HOME/walls as the wallpaper folder.
+write_earlier_settings() {
+    mkdir -p "$XDG_CONFIG_HOME/Dorivir_Vennora" "$HOME/walls"
+    local value values=()
+    for value in Speed=0a Bright=03 Vennora=01 Size=0a Segment=05 Blur=07 Rands=00 Circle=01; do
+        values+=("\"${value%=*}\"=dword:000000${value#*=}")
+    done
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Dorivir_Vennora]' "${values[@]}" \
+        "\"Path_Wall\"=\"$HOME/walls\"" >"$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg"
+}
+
+# Visible windows titled "Save Wallpaper": the dialog, and the question over it.
+save_wallpaper_windows() { xdotool search --onlyvisible --name '^Save Wallpaper$' 2>/dev/null | wc -l; }
+question_shown() { (($(save_wallpaper_windows) == 2)); }
+only_dialog_shown() { (($(save_wallpaper_windows) == 1)); }
+error_shown() { window_shown '^Dorivir_Vennora Screensaver$'; }
+file_holds() { [[ $(cat "$1") == "$2" ]]; }
+
+# Without a window manager a closed message box leaves no window with the focus: the mouse
+# picks the dialog's name box or its Save button.
+type_name() {
+    xdotool mousemove --window "$dialog_window" 150 20 click 1
+    xdotool key ctrl+a
+    xdotool type "$1"
+}
+click_save() { xdotool mousemove --window "$dialog_window" 369 21 click 1; }
+
+case_names_in_the_remembered_folder() {
+    start_case names-in-the-remembered-folder 1024x768
+    write_earlier_settings
+    local walls=$HOME/walls
+    printf 'earlier run' >"$walls/Vennora1.bmp"
+    start_form
+    render_wallpaper
+    xdotool key Return
+    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
+    [[ -f $walls/Vennora2.bmp ]] || fail "Save did not write Vennora2.bmp: $(ls "$walls")"
+    (($(stat -c %s "$walls/Vennora2.bmp") == 2359350)) || fail "Vennora2.bmp is no 1024 x 768 still"
+    file_holds "$walls/Vennora1.bmp" 'earlier run' || fail "Vennora1.bmp of the earlier run was replaced"
+
+    render_wallpaper
+    dialog_window=$window_id
+    type_name 'a*b'
+    click_save
+    wait_for 10 error_shown || fail "no error for the name a*b"
+    xdotool key Return
+    wait_for 10 no_visible_window '^Dorivir_Vennora Screensaver$' || fail "the error box stays"
+    only_dialog_shown || fail "the save dialog did not stay open after the error"
+
+    type_name Vennora1
+    click_save
+    wait_for 10 question_shown || fail "no question before replacing Vennora1.bmp"
+    xdotool key Return
+    wait_for 10 only_dialog_shown || fail "Return (No) did not close the question, or the dialog"
+    file_holds "$walls/Vennora1.bmp" 'earlier run' || fail "No replaced Vennora1.bmp"
+    click_save
+    wait_for 10 question_shown || fail "no question at the second Save"
+    xdotool key y
+    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "Yes did not save"
+    (($(stat -c %s "$walls/Vennora1.bmp") == 2359350)) || fail "Yes did not replace Vennora1.bmp"
+    [[ $(ls "$walls") == $'Vennora1.bmp\nVennora2.bmp' ]] || fail "unexpected files: $(ls "$walls")"
+    xdotool mousemove --window "$form_window" 200 150 click 1
     escape_ends_form
     end_case
 }
@@ -105,5 +178,6 @@ case_escape_saves_nothing() {
 }
 
 case_render_and_save
+case_names_in_the_remembered_folder
 case_save_settings
 case_escape_saves_nothing

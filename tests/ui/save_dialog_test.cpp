@@ -1,10 +1,14 @@
 // Wallpaper rendering and the save dialog: the still, the proposed names, Save, Cancel,
 // Escape and close, the wallpaper folder, failures, and the file-system lists.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "config_ui/file_lists.h"
 #include "config_ui/unit2.h"
@@ -262,6 +266,189 @@ TEST(SaveDialog, FileThatCannotBeCreatedKeepsTheDialogOpen) {
     dialog.OKBtn->click();
     EXPECT_TRUE(fs::exists(folder + "/garden.bmp"));
     EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+}
+
+/// Answers every message box that opens while it lives with one button (a box without that
+/// button is closed) and notes what each box showed.
+class BoxAnswerer {
+  public:
+    struct Shown {
+        std::string Title;
+        std::string Text;
+        QMessageBox::Icon Icon;
+        QMessageBox::StandardButtons Buttons;
+        QMessageBox::StandardButton Default;
+    };
+
+    explicit BoxAnswerer(QMessageBox::StandardButton answer) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, answer] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (box == nullptr || !box->isVisible()) {
+                    continue;
+                }
+                Boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                                 box->icon(), box->standardButtons(),
+                                 box->standardButton(box->defaultButton())});
+                if (QAbstractButton* button = box->button(answer)) {
+                    button->click();
+                } else {
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    std::vector<Shown> Boxes;
+
+  private:
+    QTimer poll_;
+};
+
+/// Whether a file holds exactly `text` (a failure does not print a whole bitmap).
+bool Holds(const std::string& path, const std::string& text) {
+    return ReadFile(path) == text;
+}
+
+/// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SaveDialog, ProposalSkipsNamesTakenInTheFolder) {
+    DialogRun run;
+    const std::string folder = Canonical(DefaultWallpaperDirectory());
+    std::ofstream(folder + "/Vennora1.bmp") << "earlier run";
+    std::ofstream(folder + "/Vennora2.bmp") << "earlier run";
+    std::ofstream(folder + "/VENNORA3.BMP") << "other letter case";
+    TOKRightDlg& first = run.Render();
+    EXPECT_EQ(first.Edit->text().toStdString(), "Vennora3");
+    {
+        BoxAnswerer answers(QMessageBox::No);
+        first.OKBtn->click();
+        EXPECT_EQ(answers.Boxes.size(), 0u);
+    }
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_EQ(ReadFile(folder + "/Vennora3.bmp").size(), 54u + 1920u * 480u);
+    EXPECT_TRUE(Holds(folder + "/Vennora1.bmp", "earlier run"));
+    EXPECT_TRUE(Holds(folder + "/Vennora2.bmp", "earlier run"));
+    EXPECT_TRUE(Holds(folder + "/VENNORA3.BMP", "other letter case"));
+    EXPECT_EQ(run.form->State().WallpaperCounter, 2) << "the counter counts saves";
+    EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora4");
+}
+
+struct ReplaceCase {
+    const char* Name;
+    /// Enters the name of an existing file into the dialog's Edit.
+    void (*EnterName)(TOKRightDlg&);
+    const char* ExistingFile;
+    /// The name the question shows.
+    const char* Shown;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ReplacingAFile : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplacingAFile, AsksFirstAndNoWritesNothing) {
+    DialogRun run;
+    const std::string home = Canonical(DefaultWallpaperDirectory());
+    const std::string folder = home + "/walls";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/" + GetParam().ExistingFile) << "keep me";
+    std::ofstream(folder + "/old.bmp") << "listed";
+    TOKRightDlg& dialog = run.Render();
+    OpenFolder(*dialog.DirectoryListBox1, "walls");
+    GetParam().EnterName(dialog);
+    const std::string registryBefore = ReadFile(RegistryFilePath());
+    run.engine->RebuildRequested = 0;
+    {
+        BoxAnswerer answers(QMessageBox::No);
+        dialog.OKBtn->click();
+        ASSERT_EQ(answers.Boxes.size(), 1u);
+        const BoxAnswerer::Shown& box = answers.Boxes[0];
+        EXPECT_EQ(box.Title, "Save Wallpaper");
+        EXPECT_EQ(box.Text,
+                  std::string(GetParam().Shown) + " already exists. Do you want to replace it?");
+        EXPECT_EQ(box.Icon, QMessageBox::Question);
+        EXPECT_EQ(box.Buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.Default, QMessageBox::No);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(Holds(folder + "/" + GetParam().ExistingFile, "keep me"));
+    EXPECT_EQ(ReadFile(RegistryFilePath()), registryBefore) << "the folder is not stored either";
+    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.engine->RebuildRequested, 0);
+
+    {
+        BoxAnswerer answers(QMessageBox::Yes);
+        dialog.OKBtn->click();
+        EXPECT_EQ(answers.Boxes.size(), 1u);
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ReadFile(folder + "/" + GetParam().ExistingFile).size(), 54u + 1920u * 480u);
+    EXPECT_TRUE(Holds(folder + "/old.bmp", "listed"));
+    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    Settings stored;
+    LoadWallpaperPath(stored);
+    EXPECT_EQ(stored.WallpaperPath, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReplacingAFile,
+    testing::Values(
+        ReplaceCase{"Typed", [](TOKRightDlg& d) { d.Edit->setText("garden"); }, "garden.bmp",
+                    "garden.bmp"},
+        ReplaceCase{"PickedFromTheList",
+                    [](TOKRightDlg& d) {
+                        d.FileListBox1->findItems("old.bmp", Qt::MatchExactly)[0]->setSelected(
+                            true);
+                    },
+                    "old.bmp.bmp", "old.bmp.bmp"},
+        ReplaceCase{"TypedWithAFolder", [](TOKRightDlg& d) { d.Edit->setText("../walls/garden"); },
+                    "garden.bmp", "../walls/garden.bmp"}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.Name); });
+
+TEST(SaveDialog, NamesThatCannotBeFilesAreRefused) {
+    DialogRun run;
+    const std::string home = Canonical(DefaultWallpaperDirectory());
+    fs::create_directory(home + "/walls");
+    std::ofstream(home + "/walls/*.bmp.bmp") << "a literal name";
+    TOKRightDlg& dialog = run.Render();
+    OpenFolder(*dialog.DirectoryListBox1, "walls");
+    const std::string folder = home + "/walls";
+    ASSERT_EQ(dialog.Edit->text().toStdString(), "*.bmp") << "the mask after a folder change";
+    const std::vector<std::string> before = Entries(folder);
+    const std::string registryBefore = ReadFile(RegistryFilePath());
+    run.engine->RebuildRequested = 0;
+    for (const char* typed : {"*.bmp", "garden?", "a<b>", "C:garden", "say \"hi\"", "a|b",
+                              "walls\\garden", "tab\there", "../walls/*"}) {
+        if (std::string(typed) != "*.bmp") {
+            dialog.Edit->setText(typed);
+        }
+        ErrorBoxCatcher errors;
+        dialog.OKBtn->click();
+        EXPECT_EQ(errors.Messages,
+                  std::vector<std::string>{"Cannot create file " + folder + "/" + typed + ".bmp"})
+            << typed;
+        EXPECT_TRUE(dialog.isVisible()) << typed;
+    }
+    EXPECT_EQ(Entries(folder), before);
+    EXPECT_TRUE(Holds(folder + "/*.bmp.bmp", "a literal name"));
+    EXPECT_EQ(ReadFile(RegistryFilePath()), registryBefore);
+    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.engine->RebuildRequested, 0);
 }
 
 TEST(SaveDialog, PreviewWaitsUntilTheLastOpenDialogIsLeft) {

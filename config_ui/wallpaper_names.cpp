@@ -1,0 +1,71 @@
+// Wallpaper file names: proposal, target file, the name rule and the replace test.
+#include "config_ui/wallpaper_names.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+/// Whether anything of that exact name is there: a file, a folder, a link (even a dangling one).
+bool NameTaken(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+bool IsForbiddenInFileName(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 32 || std::string_view("<>:\"\\|?*").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string WallpaperFileName(const std::string& directory, const std::string& typedName) {
+    const std::filesystem::path name = typedName + WallpaperExtension;
+    if (name.is_absolute()) {
+        return name.string();
+    }
+    return (std::filesystem::path(directory) / name).string();
+}
+
+std::string ProposedWallpaperName(const std::string& directory, int32_t counter) {
+    int64_t number = counter;
+    auto nameOf = [](int64_t n) { return "Vennora" + std::to_string(n); };
+    while (number < std::numeric_limits<int32_t>::max() &&
+           NameTaken(WallpaperFileName(directory, nameOf(number)))) {
+        ++number;
+    }
+    return nameOf(number);
+}
+
+bool IsValidWallpaperName(const std::string& typedName) {
+    if (typedName.find('\0') != std::string::npos) {
+        return false;
+    }
+    const size_t slash = typedName.rfind('/');
+    const std::string_view namePart =
+        std::string_view(typedName).substr(slash == std::string::npos ? 0 : slash + 1);
+    for (char c : namePart) {
+        if (IsForbiddenInFileName(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RequireValidWallpaperName(const std::string& typedName, const std::string& fileName) {
+    if (!IsValidWallpaperName(typedName)) {
+        throw std::runtime_error("Cannot create file " + fileName);
+    }
+}
+
+bool WouldReplaceFile(const std::string& fileName) {
+    struct stat status {};
+    if (!NameTaken(fileName)) {
+        return false;
+    }
+    return stat(fileName.c_str(), &status) != 0 || !S_ISDIR(status.st_mode);
+}
