@@ -23,6 +23,8 @@ constexpr uint8_t BadDrawableError = 9;
 
 /// Notices the end of the preview window when the host destroys its own: the child's
 /// DestroyNotify, or an error about either window. Such errors are expected then and kept quiet.
+/// Also gives the focus back to the host whenever the child is given it, as a disabled child
+/// never keeps it: keys typed meanwhile could not reach the host otherwise.
 class PreviewHostWatch : public QAbstractNativeEventFilter {
   public:
     PreviewHostWatch(PreviewSession& session, uint32_t host) : session_(session), host_(host) {}
@@ -36,6 +38,14 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN) {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == child_ && host_ != 0 &&
+                focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                HandFocusOn(child_, host_);
+            }
+            return false;
+        }
         if (type == XCB_DESTROY_NOTIFY) {
             if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == child_) {
                 PostDestroy();
@@ -121,15 +131,15 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
     if (parent != 0) {
         session.Host.reset(QWindow::fromWinId(parent));
         window.setParent(session.Host.get());
-        window.setGeometry(0, 0, width, height);
-        window.create();
-        StoreWindowName(window.winId(), "Dorivir_Vennora");
+        // Like a disabled child: the host keeps its keys and clicks.
+        window.setFlags(window.flags() | Qt::WindowTransparentForInput |
+                        Qt::WindowDoesNotAcceptFocus);
     } else {
         window.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window.setGeometry(0, 0, width, height);
-        window.create();
-        StoreWindowName(window.winId(), "Vorarodav");
     }
+    window.setGeometry(0, 0, width, height);
+    window.create();
+    StoreWindowName(window.winId(), parent != 0 ? "Dorivir_Vennora" : "Vorarodav");
     window.show();
     window.raise();
     return &window;

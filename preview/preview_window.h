@@ -66,14 +66,15 @@ class PreviewWindow : public QRasterWindow {
 };
 
 /// Runs the preview mode inside the X11 window `windowHandle`, or in a popup of its own when it
-/// is 0, until the host destroys the window or a key press passes VerifyPassword. Returns the
-/// exit code: 0 then, 1 (with a message on stderr) when the handle names no window or there is
-/// no X11 display. Needs the QGuiApplication to exist.
+/// is 0, until the host destroys the window or a key press on the popup passes VerifyPassword.
+/// Returns the exit code: 0 then, 1 (with a message on stderr) when the handle names no window
+/// or there is no X11 display. Needs the QGuiApplication to exist.
 int RunPreview(uint32_t windowHandle);
 
 /// Seeds the engine's generator and makes the preview window: a child named "Dorivir_Vennora"
-/// at (0, 0) of `parent`, or with parent 0 a visible, topmost popup named "Vorarodav". Records
-/// the window in the session and returns it.
+/// at (0, 0) of `parent` that takes no input (the host keeps its keys and clicks), or with
+/// parent 0 a visible, topmost popup named "Vorarodav". Records the window in the session and
+/// returns it.
 PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
                                    uint32_t parent);
 
@@ -82,8 +83,9 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
 int PreviewTicker(PreviewSession& session);
 
 /// The preview window's event handling on the main thread: the ticker's events, key presses
-/// (the end once VerifyPassword allows it) and mouse input (ignored). Returns whether the event
-/// was handled; the rest, painting included, takes the window's default path.
+/// (which only the popup gets: the end once VerifyPassword allows it) and mouse input (ignored).
+/// Returns whether the event was handled; the rest, painting included, takes the window's default
+/// path.
 bool PreviewWndProc(PreviewSession& session, QEvent* event);
 
 /// One frame: PreviewStep, the planes' low eight bits into PreviewDrawing, which is drawn at

@@ -46,6 +46,20 @@ bool QueryHostWindowSize(uint32_t handle, int32_t& width, int32_t& height) {
     return true;
 }
 
+void HandFocusOn(unsigned long from, unsigned long to) {
+    Display* display = QtXDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == from) {
+        XSetInputFocus(display, to, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+}
+
 void StoreWindowName(unsigned long window, const char* name) {
     Display* display = QtXDisplay();
     if (display == nullptr) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The preview mode (/p) against a real X server: drawing inside a host window and nowhere else,
-# ending when the host destroys its window or a key press passes the password check, a handle
-# that names no window, and the popup made without a handle. Each case has its own Xvfb.
+# leaving the host's input to the host, ending when the host destroys its window, a handle that
+# names no window, and the popup made without a handle, which ends on a key press that passes
+# the password check. Each case has its own Xvfb.
 set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_BUILD_DIR:?}"
@@ -58,27 +59,32 @@ case_large_host_is_clipped() {
     end_case
 }
 
-# A refused password keeps the preview; the next key press, accepted, ends it.
+# Starts the popup made without a handle and waits until it shows; sets popup_id.
+start_popup() {
+    start_vennora /p
+    wait_for 20 window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
+    popup_id=$window_id
+}
+
+# A refused password keeps the popup; the next key press, accepted, ends it.
 case_key_press_asks_for_the_password() {
     start_case "key press with a password" 640x480
     write_password_setting 1
     export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG=$work/case/log
-    start_host
-    start_preview_in_host
-    xdotool key --window "$child_id" a 2>/dev/null
+    start_popup
+    xdotool key --window "$popup_id" a 2>/dev/null
     wait_for 5 grep -q VerifyScreenSavePwd "$FAKE_PASSWORD_LOG" || fail "the password was not asked for"
     sleep 0.5
     running || fail "a refused password ended the preview"
-    grep -qx "VerifyScreenSavePwd $child_id" "$FAKE_PASSWORD_LOG" ||
+    grep -qx "VerifyScreenSavePwd $popup_id" "$FAKE_PASSWORD_LOG" ||
         fail "the password dialog's owner is not the preview window: $(cat "$FAKE_PASSWORD_LOG")"
-    xdotool windowfocus "$child_id" sleep 0.1 key b 2>/dev/null
+    xdotool windowfocus "$popup_id" sleep 0.1 key b 2>/dev/null
     expect_exit 2 0 "after an accepted password"
     [[ $(grep -c VerifyScreenSavePwd "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
-    xwininfo -id "$host_id" >/dev/null 2>&1 || fail "the host's window went with the preview"
     end_case
 }
 
-# Without a password setting, or without the host's library, a key press ends the preview.
+# Without a password setting, or without the host's library, a key press ends the popup.
 case_key_press_ends_without_password() {
     local setting
     for setting in none 0 library-missing; do
@@ -88,13 +94,39 @@ case_key_press_ends_without_password() {
             0) write_password_setting 0 && export LD_LIBRARY_PATH=$password_libs ;;
             library-missing) write_password_setting 1 ;;
         esac
-        start_host
-        start_preview_in_host
-        xdotool key --window "$child_id" space 2>/dev/null
+        start_popup
+        xdotool key --window "$popup_id" space 2>/dev/null
         expect_exit 2 0 "after a key press"
         [[ ! -e $FAKE_PASSWORD_LOG ]] || fail "the password library was asked"
         end_case
     done
+}
+
+# Inside a host the preview takes no input, as a disabled child: the host gets the clicks on it
+# and the keys typed while it or the preview has the focus, and the preview goes on (a key that
+# reached it would end it, as no password is set).
+case_host_keeps_its_input() {
+    start_case "the host keeps its input" 640x480
+    start_host
+    start_preview_in_host
+    wait_for 10 area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
+    xdotool mousemove 100 80 click 1 click 3
+    local window key=a
+    for window in "$host_id" "$child_id"; do
+        xdotool windowfocus "$window"
+        xdotool key "$key"
+        wait_for 5 grep -qx "key $key" "$work/case/host.out" ||
+            fail "a key typed while $window had the focus did not reach the host"
+        key=b
+    done
+    grep -qx 'click 1' "$work/case/host.out" && grep -qx 'click 3' "$work/case/host.out" ||
+        fail "the clicks on the preview did not reach the host: $(tail -n +2 "$work/case/host.out")"
+    sleep 0.5
+    running || fail "input meant for the host ended the preview"
+    picture_changes 152x112+40+30 0.3 100 || fail "the picture stopped"
+    kill -USR1 "$host_pid"
+    expect_exit 1 0 "after the host's window ended"
+    end_case
 }
 
 # A handle that names no window: a message, exit code 1, nothing drawn.
@@ -112,9 +144,8 @@ case_no_such_window() {
 # No handle: a visible, topmost 152 x 112 popup named "Vorarodav" at the screen's corner.
 case_popup_without_handle() {
     start_case "popup without a handle" 640x480
-    start_vennora /p
-    wait_for 20 window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
-    local popup_id=$window_id info
+    start_popup
+    local info
     info=$(xwininfo -id "$popup_id")
     [[ $(grep -c -e 'Width: 152' -e 'Height: 112' -e 'Absolute upper-left X:  0' \
         -e 'Absolute upper-left Y:  0' <<<"$info") == 4 ]] || fail "popup geometry: $info"
@@ -129,5 +160,6 @@ case_draws_inside_the_host
 case_large_host_is_clipped
 case_key_press_asks_for_the_password
 case_key_press_ends_without_password
+case_host_keeps_its_input
 case_no_such_window
 case_popup_without_handle
