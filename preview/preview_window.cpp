@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -78,13 +79,19 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
 };
 
 /// The ticker's start, done on the main thread so that the generator and the size are never
-/// touched by two threads: seed again, record the size, show the window.
+/// touched by two threads: seed again, record the window's size in device pixels, show it.
 void StartPicture(PreviewSession& session) {
     Randomize(session.Engine.Rng);
     PreviewWindow& window = *session.Window;
-    SetPreviewSize(session.Picture, window.width(), window.height());
+    const qreal ratio = window.devicePixelRatio();
+    int32_t width = static_cast<int32_t>(std::lround(window.width() * ratio));
+    int32_t height = static_cast<int32_t>(std::lround(window.height() * ratio));
+    QueryWindowSize(static_cast<uint32_t>(window.winId()), width, height);
+    SetPreviewSize(session.Picture, width, height);
+    // One picture pixel per device pixel, whatever the scale.
     session.PreviewDrawing =
         QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB32);
+    session.PreviewDrawing.setDevicePixelRatio(ratio);
     window.show();
     window.update();
 }
@@ -137,8 +144,13 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
     } else {
         window.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     }
-    window.setGeometry(0, 0, width, height);
+    // The sizes are device pixels; Qt's geometry is scaled, so the window gets its exact size
+    // from the X server once it exists.
+    const qreal ratio = window.devicePixelRatio();
+    window.setGeometry(0, 0, static_cast<int>(std::ceil(width / ratio)),
+                       static_cast<int>(std::ceil(height / ratio)));
     window.create();
+    SetWindowSize(window.winId(), width, height);
     StoreWindowName(window.winId(), parent != 0 ? "Dorivir_Vennora" : "Vorarodav");
     window.show();
     window.raise();
@@ -201,7 +213,7 @@ int RunPreview(uint32_t windowHandle) {
     }
     int32_t width = PopupWidth;
     int32_t height = PopupHeight;
-    if (windowHandle != 0 && !QueryHostWindowSize(windowHandle, width, height)) {
+    if (windowHandle != 0 && !QueryWindowSize(windowHandle, width, height)) {
         std::fprintf(stderr, "vennora: there is no window %u (0x%x) to draw the preview into\n",
                      windowHandle, windowHandle);
         return 1;

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-/// Size of the popup made when no host window is given.
+/// Size of the popup made when no host window is given, in device pixels.
 constexpr int32_t PopupWidth = 152;
 constexpr int32_t PopupHeight = 112;
 
@@ -71,10 +71,10 @@ class PreviewWindow : public QRasterWindow {
 /// or there is no X11 display. Needs the QGuiApplication to exist.
 int RunPreview(uint32_t windowHandle);
 
-/// Seeds the engine's generator and makes the preview window: a child named "Dorivir_Vennora"
-/// at (0, 0) of `parent` that takes no input (the host keeps its keys and clicks), or with
-/// parent 0 a visible, topmost popup named "Vorarodav". Records the window in the session and
-/// returns it.
+/// Seeds the engine's generator and makes the preview window of `width` x `height` device
+/// pixels, whatever the desktop's scale: a child named "Dorivir_Vennora" at (0, 0) of `parent`
+/// that takes no input (the host keeps its keys and clicks), or with parent 0 a visible, topmost
+/// popup named "Vorarodav". Records the window in the session and returns it.
 PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
                                    uint32_t parent);
 
@@ -89,5 +89,5 @@ int PreviewTicker(PreviewSession& session);
 bool PreviewWndProc(PreviewSession& session, QEvent* event);
 
 /// One frame: PreviewStep, the planes' low eight bits into PreviewDrawing, which is drawn at
-/// the window's top left corner; the rest of the window is black.
+/// the window's top left corner, one pixel per device pixel; the rest of the window is black.
 void PaintPreview(PreviewSession& session, QPainter& painter);

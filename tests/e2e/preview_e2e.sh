@@ -1,8 +1,8 @@
 #!/bin/bash
 # The preview mode (/p) against a real X server: drawing inside a host window and nowhere else,
-# leaving the host's input to the host, ending when the host destroys its window, a handle that
-# names no window, and the popup made without a handle, which ends on a key press that passes
-# the password check. Each case has its own Xvfb.
+# on a scaled desktop too, leaving the host's input to the host, ending when the host destroys
+# its window, a handle that names no window, and the popup made without a handle, which ends on
+# a key press that passes the password check. Each case has its own Xvfb.
 set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_BUILD_DIR:?}"
@@ -103,8 +103,8 @@ case_key_press_ends_without_password() {
 }
 
 # Inside a host the preview takes no input, as a disabled child: the host gets the clicks on it
-# and the keys typed while it or the preview has the focus, and the preview goes on (a key that
-# reached it would end it, as no password is set).
+# and the keys typed, the pointer resting on the preview, while the host or the preview has the
+# focus, and the preview goes on (a key that reached it would end it, as no password is set).
 case_host_keeps_its_input() {
     start_case "the host keeps its input" 640x480
     start_host
@@ -119,7 +119,7 @@ case_host_keeps_its_input() {
             fail "a key typed while $window had the focus did not reach the host"
         key=b
     done
-    grep -qx 'click 1' "$work/case/host.out" && grep -qx 'click 3' "$work/case/host.out" ||
+    [[ $(grep -c -x -e 'click 1' -e 'click 3' "$work/case/host.out") == 2 ]] ||
         fail "the clicks on the preview did not reach the host: $(tail -n +2 "$work/case/host.out")"
     sleep 0.5
     running || fail "input meant for the host ended the preview"
@@ -127,6 +127,58 @@ case_host_keeps_its_input() {
     kill -USR1 "$host_pid"
     expect_exit 1 0 "after the host's window ended"
     end_case
+}
+
+# Whether the figure in a picture of 152 x 112 pixels (the default host's and the popup's size)
+# is, as on an unscaled desktop, about 99 pixels wide and centred, so inside it on every side.
+figure_centred() {
+    local box w h x y
+    box=$(convert "$1" -format '%@' info:)
+    IFS='x+' read -r w h x y <<<"$box"
+    ((x > 0 && y > 0 && x + w < 152 && y + h < 112)) &&
+        ((2 * x + w >= 149 && 2 * x + w <= 155 && 2 * y + h >= 109 && 2 * y + h <= 115))
+}
+
+# Checks that the 152 x 112 area shows the figure with one picture pixel per device pixel.
+expect_unscaled_figure() {
+    local area=$1
+    wait_for 10 area_shows_picture "$area" "$work/a.png" || fail "the preview stays black"
+    (($(brightest "$work/a.png" 76x56+76+56) > 0)) || fail "the bottom right quarter stays black"
+    figure_centred "$work/a.png" ||
+        fail "the figure is not centred: $(convert "$work/a.png" -format '%@' info:)"
+}
+
+# On a scaled desktop, at a whole or a fractional scale, the preview covers exactly the host's
+# window in device pixels, the popup is 152 x 112 device pixels, and the picture has one pixel
+# per device pixel.
+case_scaled_desktop() {
+    local scale child host
+    for scale in QT_SCALE_FACTOR=2 Xft.dpi=192 QT_SCALE_FACTOR=1.5; do
+        start_case "scaled desktop, $scale" 640x480
+        case $scale in
+            Xft.dpi=*)
+                xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	${scale#*=}"
+                ;;
+            *) export QT_SCALE_FACTOR=${scale#*=} ;;
+        esac
+        start_host
+        start_preview_in_host
+        child=$(xwininfo -id "$child_id" | grep -e 'Absolute upper-left' -e 'Width:' -e 'Height:')
+        host=$(xwininfo -id "$host_id" | grep -e 'Absolute upper-left' -e 'Width:' -e 'Height:')
+        [[ $child == "$host" ]] || fail "the preview window is not the host's: $child"
+        expect_unscaled_figure 152x112+40+30
+        kill -USR1 "$host_pid"
+        expect_exit 1 0 "after the host's window ended"
+
+        start_popup
+        [[ $(xwininfo -id "$popup_id" | grep -c -e 'Width: 152' -e 'Height: 112') == 2 ]] ||
+            fail "the popup is not 152 x 112 device pixels"
+        expect_unscaled_figure 152x112+0+0
+        xdotool key --window "$popup_id" Escape 2>/dev/null
+        expect_exit 2 0 "after Escape"
+        unset QT_SCALE_FACTOR
+        end_case
+    done
 }
 
 # A handle that names no window: a message, exit code 1, nothing drawn.
@@ -161,5 +213,6 @@ case_large_host_is_clipped
 case_key_press_asks_for_the_password
 case_key_press_ends_without_password
 case_host_keeps_its_input
+case_scaled_desktop
 case_no_such_window
 case_popup_without_handle
