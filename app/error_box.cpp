@@ -3,10 +3,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
-#include <QWidget>
 
 #include "app/startup.h"
+#include "platform/x11_host.h"
 
 void ShowErrorBox(const std::exception& error) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
@@ -14,26 +13,10 @@ void ShowErrorBox(const std::exception& error) {
     }
     // A full-screen saver holds the keyboard and pointer and hides the cursor; the box needs
     // them while it is open.
-    QPointer<QWidget> keyboardGrabber = QWidget::keyboardGrabber();
-    QPointer<QWidget> mouseGrabber = QWidget::mouseGrabber();
-    if (keyboardGrabber) {
-        keyboardGrabber->releaseKeyboard();
-    }
-    if (mouseGrabber) {
-        mouseGrabber->releaseMouse();
-    }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-
     QMessageBox box(QMessageBox::Critical, ApplicationTitle, QString::fromUtf8(error.what()),
                     QMessageBox::Ok);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
-
+    WithInputGrabsReleased([&box] { box.exec(); });
     QApplication::restoreOverrideCursor();
-    if (keyboardGrabber && keyboardGrabber->isVisible()) {
-        keyboardGrabber->grabKeyboard();
-    }
-    if (mouseGrabber && mouseGrabber->isVisible()) {
-        mouseGrabber->grabMouse();
-    }
 }

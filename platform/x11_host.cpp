@@ -20,6 +20,15 @@ Display* XDisplay() {
     return x11 == nullptr ? nullptr : x11->display();
 }
 
+/// Qt may keep requests queued until its event loop runs again; a caller that blocks before
+/// that needs them at the server now. A round trip on Qt's own connection sends everything
+/// queued before it.
+void SendQueuedRequests() {
+    if (Display* display = XDisplay()) {
+        XSync(display, False);
+    }
+}
+
 /// The screen depth as one of the colour depths a display mode can have: 15 bits are stored as
 /// 16, 30 as 32.
 int32_t DesktopBitCount(int depth) {
@@ -76,5 +85,25 @@ void ApplyCursorVisibility(bool visible) {
         QGuiApplication::restoreOverrideCursor();
     } else {
         QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    }
+}
+
+InputGrabsReleased::InputGrabsReleased()
+    : keyboardGrabber_(QWidget::keyboardGrabber()), mouseGrabber_(QWidget::mouseGrabber()) {
+    if (keyboardGrabber_) {
+        keyboardGrabber_->releaseKeyboard();
+    }
+    if (mouseGrabber_) {
+        mouseGrabber_->releaseMouse();
+    }
+    SendQueuedRequests();
+}
+
+InputGrabsReleased::~InputGrabsReleased() {
+    if (keyboardGrabber_ && keyboardGrabber_->isVisible()) {
+        keyboardGrabber_->grabKeyboard();
+    }
+    if (mouseGrabber_ && mouseGrabber_->isVisible()) {
+        mouseGrabber_->grabMouse();
     }
 }

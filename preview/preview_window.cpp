@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -23,6 +24,8 @@ constexpr uint8_t BadDrawableError = 9;
 
 /// Notices the end of the preview window when the host destroys its own: the child's
 /// DestroyNotify, or an error about either window. Such errors are expected then and kept quiet.
+/// Also gives the focus back to the host whenever the child is given it, as a disabled child
+/// never keeps it: keys typed meanwhile could not reach the host otherwise.
 class PreviewHostWatch : public QAbstractNativeEventFilter {
   public:
     PreviewHostWatch(PreviewSession& session, uint32_t host) : session_(session), host_(host) {}
@@ -36,6 +39,14 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN) {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == child_ && host_ != 0 &&
+                focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                HandFocusOn(child_, host_);
+            }
+            return false;
+        }
         if (type == XCB_DESTROY_NOTIFY) {
             if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == child_) {
                 PostDestroy();
@@ -68,13 +79,19 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
 };
 
 /// The ticker's start, done on the main thread so that the generator and the size are never
-/// touched by two threads: seed again, record the size, show the window.
+/// touched by two threads: seed again, record the window's size in device pixels, show it.
 void StartPicture(PreviewSession& session) {
     Randomize(session.Engine.Rng);
     PreviewWindow& window = *session.Window;
-    SetPreviewSize(session.Picture, window.width(), window.height());
+    const qreal ratio = window.devicePixelRatio();
+    int32_t width = static_cast<int32_t>(std::lround(window.width() * ratio));
+    int32_t height = static_cast<int32_t>(std::lround(window.height() * ratio));
+    QueryWindowSize(static_cast<uint32_t>(window.winId()), width, height);
+    SetPreviewSize(session.Picture, width, height);
+    // One picture pixel per device pixel, whatever the scale.
     session.PreviewDrawing =
         QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB32);
+    session.PreviewDrawing.setDevicePixelRatio(ratio);
     window.show();
     window.update();
 }
@@ -121,15 +138,20 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
     if (parent != 0) {
         session.Host.reset(QWindow::fromWinId(parent));
         window.setParent(session.Host.get());
-        window.setGeometry(0, 0, width, height);
-        window.create();
-        StoreWindowName(window.winId(), "Dorivir_Vennora");
+        // Like a disabled child: the host keeps its keys and clicks.
+        window.setFlags(window.flags() | Qt::WindowTransparentForInput |
+                        Qt::WindowDoesNotAcceptFocus);
     } else {
         window.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window.setGeometry(0, 0, width, height);
-        window.create();
-        StoreWindowName(window.winId(), "Vorarodav");
     }
+    // The sizes are device pixels; Qt's geometry is scaled, so the window gets its exact size
+    // from the X server once it exists.
+    const qreal ratio = window.devicePixelRatio();
+    window.setGeometry(0, 0, static_cast<int>(std::ceil(width / ratio)),
+                       static_cast<int>(std::ceil(height / ratio)));
+    window.create();
+    SetWindowSize(window.winId(), width, height);
+    StoreWindowName(window.winId(), parent != 0 ? "Dorivir_Vennora" : "Vorarodav");
     window.show();
     window.raise();
     return &window;
@@ -191,7 +213,7 @@ int RunPreview(uint32_t windowHandle) {
     }
     int32_t width = PopupWidth;
     int32_t height = PopupHeight;
-    if (windowHandle != 0 && !QueryHostWindowSize(windowHandle, width, height)) {
+    if (windowHandle != 0 && !QueryWindowSize(windowHandle, width, height)) {
         std::fprintf(stderr, "vennora: there is no window %u (0x%x) to draw the preview into\n",
                      windowHandle, windowHandle);
         return 1;

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-/// Size of the popup made when no host window is given.
+/// Size of the popup made when no host window is given, in device pixels.
 constexpr int32_t PopupWidth = 152;
 constexpr int32_t PopupHeight = 112;
 
@@ -66,14 +66,15 @@ class PreviewWindow : public QRasterWindow {
 };
 
 /// Runs the preview mode inside the X11 window `windowHandle`, or in a popup of its own when it
-/// is 0, until the host destroys the window or a key press passes VerifyPassword. Returns the
-/// exit code: 0 then, 1 (with a message on stderr) when the handle names no window or there is
-/// no X11 display. Needs the QGuiApplication to exist.
+/// is 0, until the host destroys the window or a key press on the popup passes VerifyPassword.
+/// Returns the exit code: 0 then, 1 (with a message on stderr) when the handle names no window
+/// or there is no X11 display. Needs the QGuiApplication to exist.
 int RunPreview(uint32_t windowHandle);
 
-/// Seeds the engine's generator and makes the preview window: a child named "Dorivir_Vennora"
-/// at (0, 0) of `parent`, or with parent 0 a visible, topmost popup named "Vorarodav". Records
-/// the window in the session and returns it.
+/// Seeds the engine's generator and makes the preview window of `width` x `height` device
+/// pixels, whatever the desktop's scale: a child named "Dorivir_Vennora" at (0, 0) of `parent`
+/// that takes no input (the host keeps its keys and clicks), or with parent 0 a visible, topmost
+/// popup named "Vorarodav". Records the window in the session and returns it.
 PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
                                    uint32_t parent);
 
@@ -82,10 +83,11 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
 int PreviewTicker(PreviewSession& session);
 
 /// The preview window's event handling on the main thread: the ticker's events, key presses
-/// (the end once VerifyPassword allows it) and mouse input (ignored). Returns whether the event
-/// was handled; the rest, painting included, takes the window's default path.
+/// (which only the popup gets: the end once VerifyPassword allows it) and mouse input (ignored).
+/// Returns whether the event was handled; the rest, painting included, takes the window's default
+/// path.
 bool PreviewWndProc(PreviewSession& session, QEvent* event);
 
 /// One frame: PreviewStep, the planes' low eight bits into PreviewDrawing, which is drawn at
-/// the window's top left corner; the rest of the window is black.
+/// the window's top left corner, one pixel per device pixel; the rest of the window is black.
 void PaintPreview(PreviewSession& session, QPainter& painter);

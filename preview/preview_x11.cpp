@@ -27,7 +27,7 @@ bool HaveX11Display() {
     return QtXDisplay() != nullptr;
 }
 
-bool QueryHostWindowSize(uint32_t handle, int32_t& width, int32_t& height) {
+bool QueryWindowSize(uint32_t handle, int32_t& width, int32_t& height) {
     Display* display = QtXDisplay();
     if (display == nullptr) {
         return false;
@@ -44,6 +44,30 @@ bool QueryHostWindowSize(uint32_t handle, int32_t& width, int32_t& height) {
     width = attributes.width;
     height = attributes.height;
     return true;
+}
+
+void SetWindowSize(unsigned long window, int32_t width, int32_t height) {
+    Display* display = QtXDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    XResizeWindow(display, window, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height));
+    XFlush(display);
+}
+
+void HandFocusOn(unsigned long from, unsigned long to) {
+    Display* display = QtXDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == from) {
+        XSetInputFocus(display, to, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
 }
 
 void StoreWindowName(unsigned long window, const char* name) {

@@ -12,6 +12,7 @@
 #include "engine/numeric.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
+#include "platform/x11_host.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
 #include "present/frame_handler.h"
@@ -106,7 +107,9 @@ bool TForm1::BeyondEndThreshold(POINT start, POINT now) {
 }
 
 void TForm1::EndRun() {
-    if (!VerifyPassword(static_cast<unsigned long>(winId()))) {
+    // The host's password dialog needs the keyboard and the pointer that the saver holds.
+    if (!WithInputGrabsReleased(
+            [this] { return VerifyPassword(static_cast<unsigned long>(winId())); })) {
         return;
     }
     ShowCursor(true);

@@ -83,6 +83,40 @@ xdotool key Shift_L
 expect_exit 30 0 "after a key press"
 end_case
 
+# A password dialog that the host library opens on its own connection gets the keyboard, the
+# pointer and a visible cursor while it is open; after a refusal the saver holds the keyboard
+# again, so a key typed while another window has the focus asks again.
+case_password_dialog_gets_the_input() {
+    start_saver_case "the host's password dialog gets the keyboard and the pointer"
+    export LD_LIBRARY_PATH=$password_libs/dialog FAKE_PASSWORD_LOG=$work/case/calls.log
+    write_password_setting 1
+    start_host 200 100 700 500
+    start_saver /s
+    local dialog='^Vennora password$'
+    xdotool key x
+    wait_for 10 window_shown "$dialog" || fail "no password dialog after a key press"
+    wait_for 5 grep -q '^dialog keyboard=' "$FAKE_PASSWORD_LOG" || fail "the dialog did not start"
+    grep -qx 'dialog keyboard=ok pointer=free' "$FAKE_PASSWORD_LOG" ||
+        fail "the saver kept its grabs: $(grep '^dialog' "$FAKE_PASSWORD_LOG")"
+    expect_cursor visible "while the password dialog is open"
+    xdotool search --name "$dialog" windowfocus
+    xdotool key Escape
+    wait_for 5 grep -qx 'dialog key Escape' "$FAKE_PASSWORD_LOG" || fail "the dialog got no key"
+    wait_for 5 no_visible_window "$dialog" || fail "the dialog stays open"
+    expect_running "a refused password"
+    expect_cursor blank "after a refused password"
+    animating || fail "not animating after a refused password"
+    xdotool windowfocus "$host_id"
+    xdotool key y
+    wait_for 10 window_shown "$dialog" || fail "a key typed into another window did not ask again"
+    ! grep -q '^key' "$work/case/host.out" || fail "the saver lost the keyboard to another window"
+    xdotool search --name "$dialog" windowfocus
+    xdotool key Return
+    expect_exit 30 0 "after an accepted password"
+    [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
+    end_case
+}
+
 start_saver_case "a refused password keeps it running, an accepted one ends it"
 export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG=$work/case/calls.log
 write_password_setting 1
@@ -98,6 +132,8 @@ xdotool key x
 expect_exit 30 0 "after an accepted password"
 [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "the password was not asked again"
 end_case
+
+case_password_dialog_gets_the_input
 
 start_saver_case "no argument runs the saver too"
 start_saver

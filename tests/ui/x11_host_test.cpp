@@ -1,5 +1,6 @@
-// The host layer's window-system side: screen metrics in device pixels, and the cursor blanked
-// over the program's windows while the display counter is below zero.
+// The host layer's window-system side: screen metrics in device pixels, the cursor blanked over
+// the program's windows while the display counter is below zero, and the grabs handed over to a
+// dialog.
 #include "platform/x11_host.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +61,26 @@ TEST_F(DenseScreen, HiddenCursorIsBlankUntilShownAgain) {
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     ShowCursor(true);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DenseScreen, GrabsAreFreeDuringADialogAndTakenBackAfter) {
+    QWidget saver;
+    QWidget gone;
+    saver.show();
+    gone.show();
+    saver.grabKeyboard();
+    gone.grabMouse();
+    const int answer = WithInputGrabsReleased([&] {
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        gone.hide();
+        return 7;
+    });
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(QWidget::keyboardGrabber(), &saver);
+    // A widget that went away meanwhile gets nothing back.
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    saver.releaseKeyboard();
 }
 
 }  // namespace
