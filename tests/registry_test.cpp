@@ -438,6 +438,92 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
 
 // ---- Damaged, missing and unwritable files ----
 
+// The files in a folder, sorted.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A registry file that is a link (here a relative link to an absolute one) stays a link: the
+// file at the end of the chain is rewritten and keeps its mode.
+TEST_F(RegistryTest, LinkedFileStaysALinkAndKeepsItsMode) {
+    const fs::path kept = Root / "dotfiles" / "vennora.reg";
+    WriteFile(kept, Header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    fs::create_directories(File().parent_path());
+    fs::create_symlink(kept, Root / "middle.reg");
+    fs::create_symlink("../middle.reg", File());
+
+    ASSERT_EQ(Set("A", "y", REG_SZ, "b\0"s), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()), "../middle.reg");
+    EXPECT_TRUE(fs::is_symlink(Root / "middle.reg"));
+    EXPECT_EQ(Query("A", "y"), (RegistryValue{"y", REG_SZ, "b\0"s}));
+    EXPECT_EQ(ReadFile(kept),
+              Header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\"y\"=\"b\"\n\n");
+    struct stat info {};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderNames(kept.parent_path()), std::vector<std::string>{"vennora.reg"});
+    EXPECT_EQ(FolderNames(File().parent_path()),
+              (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// A registry file the user made read-only (directly or behind a link) is read but never
+// replaced, also by root: writes are refused as access denied and leave it as it was, even
+// when it is damaged (no copy is kept then either).
+TEST_F(RegistryTest, ReadOnlyFileIsReadButNeverWritten) {
+    const std::string text = Header +
+                             "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n"
+                             "\"Speed\"=dword:0000000a\n\n";
+    const fs::path target = Root / "elsewhere.reg";
+    for (const bool linked : {false, true}) {
+        for (const std::string& bytes : {text, text + "garbage\n"}) {
+            SCOPED_TRACE(testing::Message()
+                         << (linked ? "linked" : "plain") << ", " << bytes.size() << " bytes");
+            fs::remove_all(File().parent_path());
+            fs::remove(target);
+            const fs::path file = linked ? target : File();
+            WriteFile(file, bytes);
+            if (linked) {
+                fs::create_directories(File().parent_path());
+                fs::create_symlink(target, File());
+            }
+            ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+            struct stat before {};
+            ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+            EXPECT_EQ(Query(SettingsKey, "Speed"),
+                      (RegistryValue{"Speed", REG_DWORD, "\x0a\0\0\0"s}));
+            EXPECT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\x0c\0\0\0"s), ERROR_ACCESS_DENIED);
+            EXPECT_EQ(Set("Software\\New", "x", REG_DWORD, "\1\0\0\0"s), ERROR_ACCESS_DENIED);
+            HKEY key = nullptr;
+            EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(key, nullptr);
+            ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+                      ERROR_SUCCESS);
+            const DWORD two = 2;
+            EXPECT_EQ(
+                RegSetValueEx(key, "Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+                ERROR_ACCESS_DENIED);
+            RegCloseKey(key);
+
+            struct stat after {};
+            ASSERT_EQ(stat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(ReadFile(file), bytes);
+            EXPECT_EQ(FolderNames(File().parent_path()),
+                      (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+        }
+    }
+}
+
 struct DamageCase {
     const char* Name;
     std::string Bytes;
