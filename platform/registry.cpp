@@ -18,6 +18,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/atomic_file.h"
 #include "platform/registry_file.h"
 
 /// An open key: its full path ("HKEY_CURRENT_USER\...") and the access it was opened with.
@@ -93,81 +94,31 @@ FileState ReadWholeFile(const std::string& path, std::string& bytes) {
     return ok ? FileState::Read : FileState::Unreadable;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Writes `bytes` to a new temporary file beside `path`, flushed to disk, with the given mode.
-// Returns its name, or "" on failure (nothing is left behind then).
-std::string WriteTemporary(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::string name = path + ".XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        return {};
-    }
-    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok) {
-        unlink(name.c_str());
-        return {};
-    }
-    return name;
-}
-
-bool ReplaceAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
-    const std::string temporary = WriteTemporary(path, bytes, mode);
-    if (temporary.empty()) {
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(FolderOf(path));
-    return true;
-}
-
 // Keeps the unreadable original beside the file as registry.reg.bad (or .bad.1, .bad.2, ...
-// when earlier copies are there: none is ever replaced). Returns the name used, "" on failure.
+// when earlier copies are there: none is ever replaced; the caller holds the write lock).
+// Returns the name used, "" on failure.
 std::string KeepBadCopy(const std::string& path, const std::string& bytes) {
-    const std::string temporary = WriteTemporary(path, bytes, 0600);
-    if (temporary.empty()) {
-        return {};
-    }
-    std::string kept;
-    for (int number = 0; number < 1000 && kept.empty(); ++number) {
+    for (int number = 0; number < 1000; ++number) {
         std::string name = path + ".bad";
         if (number > 0) {
             name += '.';
             name += std::to_string(number);
         }
-        if (link(temporary.c_str(), name.c_str()) == 0) {
-            kept = name;
-        } else if (errno != EEXIST) {
+        struct stat info {};
+        if (lstat(name.c_str(), &info) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
             break;
         }
+        return ReplaceFile(name, {bytes}, 0600) == FileReplaceStatus::Replaced ? name : "";
     }
-    unlink(temporary.c_str());
-    SyncFolder(FolderOf(path));
-    return kept;
+    return {};
+}
+
+/// The registry's answer to a failed replacement of its file.
+LONG WriteFailure(FileReplaceStatus status) {
+    return status == FileReplaceStatus::ReadOnly ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -221,7 +172,9 @@ std::optional<RegistryDocument> LoadDocument() {
 using DocumentChange = std::function<bool(RegistryDocument&)>;
 
 // Locked read-modify-write. The folder is made when missing; a file that exists but cannot be
-// read is never replaced; a damaged file is first kept as registry.reg.bad.
+// read is never replaced, nor is a read-only one (ERROR_ACCESS_DENIED, nothing written); a
+// damaged file is first kept as registry.reg.bad. A link is followed: the file it names is
+// rewritten and the link stays.
 LONG ChangeDocument(const DocumentChange& change) {
     const std::string path = FilePath();
     if (path.empty() || !MakeFolders(FolderOf(path))) {
@@ -238,6 +191,10 @@ LONG ChangeDocument(const DocumentChange& change) {
         return ERROR_SUCCESS;
     }
     if (document.Malformed) {
+        const FileReplaceStatus possible = CheckFileReplaceable(path);
+        if (possible != FileReplaceStatus::Replaced) {
+            return WriteFailure(possible);
+        }
         const std::string kept = KeepBadCopy(path, bytes);
         if (kept.empty()) {
             return ERROR_WRITE_FAULT;
@@ -246,24 +203,15 @@ LONG ChangeDocument(const DocumentChange& change) {
                      "registry: %s could not be read completely; its original is kept as %s\n",
                      path.c_str(), kept.c_str());
     }
-    struct stat info {};
-    const mode_t mode = stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0600;
-    return ReplaceAtomically(path, WriteRegistryExport(document), mode) ? ERROR_SUCCESS
-                                                                        : ERROR_WRITE_FAULT;
+    const FileReplaceStatus status = ReplaceFile(path, {WriteRegistryExport(document)}, 0600);
+    return status == FileReplaceStatus::Replaced ? ERROR_SUCCESS : WriteFailure(status);
 }
 
-// Whether a file could be created in the registry's folder now (the folder is made if needed).
-bool FolderIsWritable() {
+// Whether the file could be replaced now (the folder is made if needed).
+bool FileIsWritable() {
     const std::string path = FilePath();
-    if (path.empty() || !MakeFolders(FolderOf(path))) {
-        return false;
-    }
-    const std::string probe = WriteTemporary(path, {}, 0600);
-    if (probe.empty()) {
-        return false;
-    }
-    unlink(probe.c_str());
-    return true;
+    return !path.empty() && MakeFolders(FolderOf(path)) &&
+           CheckFileReplaceable(path) == FileReplaceStatus::Replaced;
 }
 
 // ---- Handles ----
@@ -336,7 +284,7 @@ LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) 
         return written;
     });
     // A key that already exists still needs a file that can be written, as its user will.
-    if (status != ERROR_SUCCESS || (!written && !FolderIsWritable())) {
+    if (status != ERROR_SUCCESS || (!written && !FileIsWritable())) {
         return status != ERROR_SUCCESS ? status : ERROR_ACCESS_DENIED;
     }
     *result = NewHandle(*path, access);

@@ -1,5 +1,7 @@
 // Stand-in for the current user's registry: one file in the registry editor's export format,
-// $XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg (~/.config when the variable is unset).
+// $XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg (~/.config when the variable is unset; a
+// symbolic link there is followed, and a file without write permission is read but never
+// written, as a registry the user may only read).
 // The calls have the shape of the Windows ones the program makes; keys are full paths below
 // HKEY_CURRENT_USER, key and value names compare case-insensitively and keep the case written.
 #pragma once
@@ -44,8 +46,8 @@ LONG RegOpenKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
 
 /// Opens a key, adding its block to the file when the key is missing (its parents then exist
 /// through it). Needs a file that can be written: fails with ERROR_ACCESS_DENIED when the
-/// folder cannot be made or written or the file exists but cannot be read, ERROR_WRITE_FAULT
-/// when writing fails.
+/// folder cannot be made or written, or the file exists but cannot be read or is read-only,
+/// ERROR_WRITE_FAULT when writing fails.
 LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result);
 
 /// Reads a value as the registry stores it, from the file as it is now. A null or empty name
@@ -58,8 +60,10 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, D
 /// Writes a value (replacing one of the same name, whatever its type; the name keeps the
 /// spelling it was first written with); needs KEY_SET_VALUE (else ERROR_ACCESS_DENIED). The
 /// file is re-read and rewritten atomically under an advisory lock, so values written by other
-/// processes meanwhile are kept. Names holding a line break are refused
-/// (ERROR_INVALID_PARAMETER); a failed write answers ERROR_WRITE_FAULT or ERROR_ACCESS_DENIED.
+/// processes meanwhile are kept; it keeps its mode, and a link to it stays a link. Names
+/// holding a line break are refused (ERROR_INVALID_PARAMETER); a read-only file answers
+/// ERROR_ACCESS_DENIED and is left as it is; a failed write answers ERROR_WRITE_FAULT or
+/// ERROR_ACCESS_DENIED.
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD dataSize);
 
 /// Closes a handle; ERROR_INVALID_HANDLE for one that is not open. Closing the root is a no-op.

@@ -1,6 +1,7 @@
 // Reading and writing the registry editor's export format, and the look-ups on its document.
 #include "platform/registry_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -30,8 +31,12 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
     }
 }
 
-// UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD and an odd last byte is dropped; either
-// makes the answer false.
+// An unpaired low surrogate U+DC80..U+DCFF stands for the single byte 0x80..0xFF of a text that
+// is not valid UTF-8, so that any bytes survive a trip through UTF-16 (see Utf8ToUtf16).
+constexpr uint32_t EscapedByteBase = 0xDC00;
+
+// UTF-16 to UTF-8. Escaped bytes come back as they were; any other unpaired surrogate becomes
+// U+FFFD and an odd last byte is dropped; either makes the answer false.
 bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
     bool clean = bytes.size() % 2 == 0;
     const size_t units = bytes.size() / 2;
@@ -51,53 +56,108 @@ bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
                 continue;
             }
         }
-        if (unit >= 0xD800 && unit < 0xE000) {
+        if (unit >= EscapedByteBase + 0x80 && unit <= EscapedByteBase + 0xFF) {
+            out += static_cast<char>(unit - EscapedByteBase);
+        } else if (unit >= 0xD800 && unit < 0xE000) {
             AppendUtf8(out, 0xFFFD);
             clean = false;
-            continue;
+        } else {
+            AppendUtf8(out, unit);
         }
-        AppendUtf8(out, unit);
     }
     return clean;
 }
 
-// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+// The length of the valid UTF-8 sequence at text[i] (shortest form, no surrogate, at most
+// U+10FFFF) and its code point; 0 when the byte there starts none.
+size_t Utf8SequenceAt(std::string_view text, size_t i, uint32_t& codePoint) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    size_t length = 1;
+    codePoint = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0x80) {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<uint8_t>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    const bool overlong =
+        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) {
+        return 0;
+    }
+    return length;
+}
+
 bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        size_t length = 1;
-        uint32_t codePoint = lead;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else if (lead >= 0xE0 && lead < 0xF0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xC2 && lead < 0xE0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            codePoint = codePoint << 6 | (next & 0x3F);
-        }
-        const bool overlong =
-            (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) {
+    uint32_t codePoint = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceAt(text, i, codePoint);
+        if (length == 0) {
             return false;
         }
         i += length;
     }
     return true;
+}
+
+// Calls `unit` with each UTF-16 code unit of `text`. A byte that starts no valid UTF-8 sequence
+// is escaped as U+DC00 + byte, which Utf16ToUtf8 turns back into that byte.
+template <typename UnitSink>
+void ForEachUtf16Unit(std::string_view text, UnitSink&& unit) {
+    uint32_t codePoint = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceAt(text, i, codePoint);
+        if (length == 0) {
+            unit(EscapedByteBase + static_cast<uint8_t>(text[i]));
+            ++i;
+            continue;
+        }
+        if (codePoint >= 0x10000) {
+            unit(0xD800 + ((codePoint - 0x10000) >> 10));
+            unit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            unit(codePoint);
+        }
+        i += length;
+    }
+}
+
+// UTF-8 (or any bytes) to UTF-16LE; with `crlf` each line feed becomes CR LF.
+std::string Utf8ToUtf16(std::string_view text, bool crlf) {
+    std::string out;
+    out.reserve(2 * text.size() + 2);
+    ForEachUtf16Unit(text, [&](uint32_t unit) {
+        if (crlf && unit == '\n') {
+            out += '\r';
+            out += '\0';
+        }
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    });
+    return out;
+}
+
+// The number of characters the registry editor counts in `text`: its UTF-16 code units.
+size_t Utf16Length(std::string_view text) {
+    size_t length = 0;
+    ForEachUtf16Unit(text, [&](uint32_t) { ++length; });
+    return length;
 }
 
 // The file as UTF-8 text. `wide` tells whether it was UTF-16.
@@ -120,6 +180,11 @@ std::string DecodeText(const std::string& bytes, bool& wide, bool& malformed) {
 }
 
 // ---- Small text helpers ----
+
+// The types whose data the registry holds as text (UTF-16 on the registry's side).
+bool IsTextType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -285,10 +350,8 @@ DataKind ReadHexData(ParseState& state, std::string_view text, RegistryValue& va
     if (text.substr(colon, 1) != ":" || !ReadHexBytes(state, text.substr(colon + 1), value.Data)) {
         return DataKind::Bad;
     }
-    const bool text16 =
-        value.Type == REG_SZ || value.Type == REG_EXPAND_SZ || value.Type == REG_MULTI_SZ;
     std::string converted;
-    if (state.WideHexText && text16 && Utf16ToUtf8(value.Data, false, converted)) {
+    if (state.WideHexText && IsTextType(value.Type) && Utf16ToUtf8(value.Data, false, converted)) {
         value.Data = converted;
     }
     return DataKind::Value;
@@ -444,25 +507,47 @@ void AppendHex(std::string& out, uint32_t number, int digits) {
     }
 }
 
-// hex data as the registry editor lays it out: lines of at most 80 characters, continued with
-// a trailing backslash and indented by two spaces.
-void WriteHexLines(std::string& out, std::string line, std::string_view data) {
+// hex data laid out as the registry editor lays it out: after each "xx," a line that has reached
+// 77 characters (counted from the start of `prefix`, which holds the name and the type) is
+// continued with a backslash on a new line indented by two spaces.
+void WriteHexLines(std::string& out, std::string_view prefix, std::string_view data) {
+    constexpr size_t BreakColumn = 77;
+    out += prefix;
+    size_t column = Utf16Length(prefix);
     for (size_t i = 0; i < data.size(); ++i) {
-        std::string token;
-        AppendHex(token, static_cast<uint8_t>(data[i]), 2);
-        if (i + 1 < data.size()) {
-            token += ',';
+        AppendHex(out, static_cast<uint8_t>(data[i]), 2);
+        if (i + 1 == data.size()) {
+            break;
         }
-        if (line.size() + token.size() > 78) {
-            out += line + "\\\n";
-            line = "  ";
+        out += ',';
+        column += 3;
+        if (column >= BreakColumn) {
+            out += "\\\n  ";
+            column = 2;
         }
-        line += token;
     }
-    out += line + '\n';
+    out += '\n';
 }
 
-void WriteValue(std::string& out, const RegistryValue& value) {
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// Whether an 8-bit file holds every name and text exactly, whatever the code page that reads
+// it: only when all of them are ASCII. Binary data are bytes in any file.
+bool IsAllAscii(const RegistryDocument& document) {
+    return std::all_of(document.Keys.begin(), document.Keys.end(), [](const RegistryKeyBlock& key) {
+        return IsAscii(key.Path) &&
+               std::all_of(key.Values.begin(), key.Values.end(), [](const RegistryValue& value) {
+                   return IsAscii(value.Name) && (!IsTextType(value.Type) || IsAscii(value.Data));
+               });
+    });
+}
+
+// One value line (with its continuations). In a UTF-16 file (`wide`), hex(1), hex(2) and
+// hex(7) data are the text's UTF-16LE bytes, as the registry editor writes them.
+void WriteValue(std::string& out, const RegistryValue& value, bool wide) {
     std::string line = value.Name.empty() ? "@=" : Quote(value.Name) + "=";
     if (value.Type == REG_DWORD && value.Data.size() == 4) {
         uint32_t number = 0;
@@ -486,7 +571,8 @@ void WriteValue(std::string& out, const RegistryValue& value) {
             AppendHex(line, value.Type, digits);
             line += "):";
         }
-        WriteHexLines(out, std::move(line), value.Data);
+        const bool text16 = wide && IsTextType(value.Type);
+        WriteHexLines(out, line, text16 ? Utf8ToUtf16(value.Data, false) : value.Data);
     }
 }
 
@@ -499,10 +585,8 @@ RegistryDocument ParseRegistryExport(const std::string& bytes) {
     const std::string text = DecodeText(bytes, wide, badText);
     state.Lines = SplitLines(text);
     ReadHeader(state, wide);
-    // A last line without its line end may have been cut off, even where it still parses.
-    const bool cutOff =
-        !state.Lines.empty() && text.back() != '\n' && !Trim(state.Lines.back()).empty();
-    state.Document.Malformed |= badText || cutOff;
+    state.Document.Malformed |= badText;
+    state.Document.Utf16 = wide;
     while (state.Next < state.Lines.size()) {
         const std::string_view line = Trim(state.Lines[state.Next++]);
         if (line.empty() || line.front() == ';' || IsHeader(line)) {
@@ -520,16 +604,17 @@ RegistryDocument ParseRegistryExport(const std::string& bytes) {
 }
 
 std::string WriteRegistryExport(const RegistryDocument& document) {
-    std::string out(Version5Header);
-    out += "\n\n";
+    const bool wide = document.Utf16 || !IsAllAscii(document);
+    std::string text(Version5Header);
+    text += "\n\n";
     for (const RegistryKeyBlock& key : document.Keys) {
-        out += "[" + key.Path + "]\n";
+        text += "[" + key.Path + "]\n";
         for (const RegistryValue& value : key.Values) {
-            WriteValue(out, value);
+            WriteValue(text, value, wide);
         }
-        out += '\n';
+        text += '\n';
     }
-    return out;
+    return wide ? "\xFF\xFE" + Utf8ToUtf16(text, true) : text;
 }
 
 bool SameRegistryName(std::string_view a, std::string_view b) {

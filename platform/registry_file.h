@@ -27,26 +27,37 @@ struct RegistryKeyBlock {
 
 /// A whole export: key blocks in file order, each path at most once, each value name at most
 /// once per key. `Malformed` says that some of the input could not be read and was skipped.
+/// `Utf16` says that the input was UTF-16 text, as the registry editor's own exports are.
 struct RegistryDocument {
     std::vector<RegistryKeyBlock> Keys;
     bool Malformed = false;
+    bool Utf16 = false;
     bool operator==(const RegistryDocument&) const = default;
 };
 
 /// Reads an export as far as it can be parsed: "REGEDIT4" or "Windows Registry Editor Version
-/// 5.00" header; UTF-16LE (with or without byte-order mark), UTF-16BE with a mark, or
-/// UTF-8/ASCII bytes; CRLF or LF; `;` comment lines; hex data continued with a trailing
-/// backslash. `[-key]` and `"name"=-` are applied (they delete what came before them). A block
-/// or value repeated later is merged into the first one (the later data wins, the first
-/// spelling and position stay). Lines that cannot be read are skipped and set `Malformed`.
-/// In a UTF-16 export of version 5.00, hex(1), hex(2) and hex(7) data hold UTF-16 text and are
-/// converted to UTF-8; everywhere else hex data are the value's bytes as they are.
+/// 5.00" header; UTF-16LE (with or without byte-order mark), UTF-16BE with a mark, or 8-bit
+/// bytes taken as UTF-8 (with or without its mark); CRLF or LF; `;` comment lines; hex data
+/// continued with a trailing backslash. `[-key]` and `"name"=-` are applied (they delete what
+/// came before them). A block or value repeated later is merged into the first one (the later
+/// data wins, the first spelling and position stay). Lines that cannot be read are skipped and
+/// set `Malformed`; a last line without its line end is read like any other. In a UTF-16 export
+/// of version 5.00, hex(1), hex(2) and hex(7) data hold UTF-16 text and are converted to UTF-8;
+/// everywhere else hex data are the value's bytes as they are. In UTF-16 text an unpaired
+/// U+DC80..U+DCFF stands for the byte 0x80..0xFF (how WriteRegistryExport keeps bytes that are
+/// not UTF-8).
 RegistryDocument ParseRegistryExport(const std::string& bytes);
 
-/// Writes a document as UTF-8 with the version 5.00 header and LF line ends. Every value comes
-/// back from ParseRegistryExport byte for byte: REG_DWORD of four bytes as `dword:`, REG_SZ as a
-/// quoted string when that is faithful (valid UTF-8, one terminating zero, no other zero, no
-/// line break), everything else as `hex:` (REG_BINARY) or `hex(N):`.
+/// Writes a document with the version 5.00 header, so that the registry editor imports every
+/// name and value as it is here. When every key path, value name and text value (REG_SZ,
+/// REG_EXPAND_SZ, REG_MULTI_SZ) is ASCII and the document was not read from UTF-16, the file is
+/// 8-bit with LF line ends (hex(1), hex(2), hex(7) data as the text's bytes); otherwise it is
+/// UTF-16LE with a byte-order mark and CRLF line ends, hex(1), hex(2), hex(7) data as UTF-16LE,
+/// as the registry editor exports. Hex data wrap as the registry editor wraps them. Every value
+/// comes back from ParseRegistryExport byte for byte: REG_DWORD of four bytes as `dword:`,
+/// REG_SZ as a quoted string when that is faithful (valid UTF-8, one terminating zero, no other
+/// zero, no line break), everything else as `hex:` (REG_BINARY) or `hex(N):`; bytes that are
+/// not UTF-8 go into UTF-16 as unpaired surrogates U+DC80..U+DCFF.
 std::string WriteRegistryExport(const RegistryDocument& document);
 
 /// Whether two key or value names are the same to the registry (ASCII letters ignore case).

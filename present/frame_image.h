@@ -40,8 +40,11 @@ class TDIB {
     const uint8_t* PixelStore() const { return store_.data(); }
     size_t PixelStoreSize() const { return store_.size(); }
 
-    /// Writes a bitmap file (54 header bytes, then the pixel store). The file is replaced only
-    /// once complete. Throws "Cannot create file <name>" or "Stream write error".
+    /// Writes a bitmap file (54 header bytes, then the pixel store). An existing file is
+    /// replaced only once the new one is complete, keeps its mode, and is written through a
+    /// symbolic link (the link stays). Throws "Cannot create file <name>" when no file can be
+    /// made there or the existing one is read-only (it is then left as it is), "Stream write
+    /// error" when writing fails (the old file stays).
     void SaveAsBmp(const std::string& fileName) const;
 
     static constexpr int32_t BitsPerPixel = 24;

@@ -171,9 +171,16 @@ Settings FirstRunDefaults(SettingsMode mode) {
     return defaults;
 }
 
-/// Reads the nine values from the open key; a value that cannot be read takes its default.
-void ReadAll(HKEY key, Settings& settings, const Settings& defaults,
-             std::vector<std::string>& messages) {
+/// A value of the key that could not be read: the integer (null for "Path_Wall") and why.
+struct ReadFailure {
+    const IntegerValue* Integer;
+    std::string Message;
+};
+
+/// Reads the nine values from the open key; a value that cannot be read takes its default
+/// and is listed, in reading order.
+std::vector<ReadFailure> ReadAll(HKEY key, Settings& settings, const Settings& defaults) {
+    std::vector<ReadFailure> failures;
     for (const IntegerValue& value : IntegerValues) {
         int32_t read = 0;
         std::string message = ReadInteger(key, value.Name, read);
@@ -181,7 +188,7 @@ void ReadAll(HKEY key, Settings& settings, const Settings& defaults,
             settings.*value.Field = read;
         } else {
             settings.*value.Field = defaults.*value.Field;
-            messages.push_back(std::move(message));
+            failures.push_back({&value, std::move(message)});
         }
     }
     std::string path;
@@ -190,8 +197,9 @@ void ReadAll(HKEY key, Settings& settings, const Settings& defaults,
         settings.WallpaperPath = std::move(path);
     } else {
         settings.WallpaperPath = DefaultWallpaperDirectory();
-        messages.push_back(std::move(message));
+        failures.push_back({nullptr, std::move(message)});
     }
+    return failures;
 }
 
 /// Writes the eight integers in order; throws on the first refused write.
@@ -199,6 +207,51 @@ void WriteIntegers(HKEY key, const Settings& settings) {
     for (const IntegerValue& value : IntegerValues) {
         WriteInteger(key, value.Name, settings.*value.Field);
     }
+}
+
+/// The first-run rule: the mode's defaults (the path only when empty), all nine values
+/// written when the key can be opened for writing. Throws on a refused write.
+void ApplyFirstRun(Settings& settings, const Settings& defaults) {
+    for (const IntegerValue& value : IntegerValues) {
+        settings.*value.Field = defaults.*value.Field;
+    }
+    if (settings.WallpaperPath.empty()) {
+        settings.WallpaperPath = DefaultWallpaperDirectory();
+    }
+    OpenKey key;
+    if (OpenSettingsKey(key, true)) {
+        WriteIntegers(key.handle, settings);
+        WriteText(key.handle, PathValueName, settings.WallpaperPath);
+    }
+}
+
+/// Writes the values that could not be read with the ones now in use (their first-run
+/// defaults), so that the next start reads a complete key. A key that cannot be opened for
+/// writing is skipped silently; a refused write stops it and throws as any write does.
+void CompleteKey(const Settings& settings, const std::vector<ReadFailure>& failures) {
+    OpenKey key;
+    if (failures.empty() || !OpenSettingsKey(key, true)) {
+        return;
+    }
+    for (const ReadFailure& failure : failures) {
+        if (failure.Integer != nullptr) {
+            WriteInteger(key.handle, failure.Integer->Name, settings.*failure.Integer->Field);
+        } else {
+            WriteText(key.handle, PathValueName, settings.WallpaperPath);
+        }
+    }
+}
+
+/// The lines as one message (one per line), or none.
+std::vector<std::string> OneMessage(const std::vector<std::string>& lines) {
+    if (lines.empty()) {
+        return {};
+    }
+    std::string message = lines.front();
+    for (size_t i = 1; i < lines.size(); ++i) {
+        message += '\n' + lines[i];
+    }
+    return {message};
 }
 
 bool IsDirectory(const std::string& path) {
@@ -256,33 +309,28 @@ std::string XdgPicturesDirectory() {
 
 std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
     const Settings defaults = FirstRunDefaults(mode);
-    std::vector<std::string> messages;
+    std::vector<ReadFailure> failures;
     {
         OpenKey key;
         if (OpenSettingsKey(key, false)) {
-            ReadAll(key.handle, settings, defaults, messages);
+            failures = ReadAll(key.handle, settings, defaults);
         }
     }
-    if (settings.Speed != 0 || settings.Bright != 0 || settings.Vennora != 0 ||
-        settings.Size != 0) {
-        return messages;
+    std::vector<std::string> lines;
+    for (const ReadFailure& failure : failures) {
+        lines.push_back(failure.Message);
     }
-    for (const IntegerValue& value : IntegerValues) {
-        settings.*value.Field = defaults.*value.Field;
-    }
-    if (settings.WallpaperPath.empty()) {
-        settings.WallpaperPath = DefaultWallpaperDirectory();
-    }
-    OpenKey key;
-    if (OpenSettingsKey(key, true)) {
-        try {
-            WriteIntegers(key.handle, settings);
-            WriteText(key.handle, PathValueName, settings.WallpaperPath);
-        } catch (const std::runtime_error& error) {
-            messages.emplace_back(error.what());
+    try {
+        if (settings.Speed != 0 || settings.Bright != 0 || settings.Vennora != 0 ||
+            settings.Size != 0) {
+            CompleteKey(settings, failures);
+        } else {
+            ApplyFirstRun(settings, defaults);
         }
+    } catch (const std::runtime_error& error) {
+        lines.emplace_back(error.what());
     }
-    return messages;
+    return OneMessage(lines);
 }
 
 void ApplyRandomChoice(Settings& settings, RandomGenerator& generator) {

@@ -31,10 +31,13 @@ constexpr const char* SettingsKey = "\\Software\\Dorivir_Vennora\\";
 /// Reads the nine values from `SettingsKey` (opened with full access, not created; an open
 /// failure leaves `settings` as it is), then applies the first-run rule: when Speed, Bright,
 /// Vennora and Size are all 0 the mode's defaults are set and all nine values are written
-/// (creating the key). A value that cannot be read takes the mode's first-run default and its
-/// message ("Failed to get data for 'Speed'", "Invalid data type for 'Circle'"; a refused
-/// first-run write gives "Failed to set data for '...'") is returned for the caller to show.
-/// Never throws for registry trouble.
+/// (creating the key). A value that cannot be read (missing, or of the wrong type or size)
+/// takes the mode's first-run default; outside a first run the key is then completed: each
+/// such value is written with the value now in use, so the next start reads it. Returns at most
+/// one message for the caller to show, listing one per line what went wrong ("Failed to get
+/// data for 'Speed'", "Invalid data type for 'Circle'", then "Failed to set data for '...'" for
+/// a refused write, after which nothing more is written). A key that cannot be opened for
+/// writing is skipped silently. Never throws for registry trouble.
 std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode);
 
 /// With Rands 1 draws Vennora := Random(11) + 1, then Segment := Random(11) + 1 (never 12).

@@ -289,18 +289,86 @@ TEST(BmpFile, EmptyImageWritesAnEmptyFile) {
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
-TEST(BmpFile, ReplacesAnExistingFileWithOrdinaryPermissions) {
-    TempFolder folder;
-    const fs::path path = folder.Path() / "old.bmp";
-    std::ofstream(path) << "an older, longer file than the new one will be........";
-    const mode_t previous = umask(027);
-    MakeImage(1, 1).SaveAsBmp(path.string());
-    umask(previous);
-    EXPECT_EQ(fs::file_size(path), 58u);
+mode_t ModeOf(const fs::path& path) {
     struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.bmp"});
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A new file gets the usual mode (0666 less the umask); a replaced file keeps its own.
+TEST(BmpFile, NewFileFollowsTheUmaskAndReplacedFileKeepsItsMode) {
+    TempFolder folder;
+    const fs::path fresh = folder.Path() / "new.bmp";
+    const fs::path old = folder.Path() / "old.bmp";
+    std::ofstream(old) << "an older, longer file than the new one will be........";
+    ASSERT_EQ(chmod(old.c_str(), 0604), 0);
+    const mode_t previous = umask(027);
+    MakeImage(1, 1).SaveAsBmp(fresh.string());
+    MakeImage(1, 1).SaveAsBmp(old.string());
+    umask(previous);
+    EXPECT_EQ(ModeOf(fresh), 0640u);
+    EXPECT_EQ(ModeOf(old), 0604u);
+    EXPECT_EQ(fs::file_size(old), 58u);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.bmp", "old.bmp"}));
+}
+
+// Saving over a link writes the file at the end of its chain (relative links taken from their
+// own folder); the links stay links. A link to a file not there yet creates that file.
+TEST(BmpFile, LinkStaysALinkAndTheFileItNamesIsWritten) {
+    TempFolder folder;
+    const fs::path pictures = folder.Path() / "pictures";
+    fs::create_directory(pictures);
+    const fs::path target = pictures / "wall.bmp";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    fs::create_symlink("pictures/wall.bmp", folder.Path() / "link.bmp");
+    fs::create_symlink(folder.Path() / "link.bmp", folder.Path() / "chain.bmp");
+    fs::create_symlink("pictures/new.bmp", folder.Path() / "dangling.bmp");
+
+    MakeImage(2, 2).SaveAsBmp((folder.Path() / "chain.bmp").string());
+    MakeImage(3, 1).SaveAsBmp((folder.Path() / "dangling.bmp").string());
+
+    EXPECT_EQ(fs::read_symlink(folder.Path() / "chain.bmp"), folder.Path() / "link.bmp");
+    EXPECT_EQ(fs::read_symlink(folder.Path() / "link.bmp"), "pictures/wall.bmp");
+    EXPECT_EQ(fs::read_symlink(folder.Path() / "dangling.bmp"), "pictures/new.bmp");
+    EXPECT_EQ(fs::file_size(target), 70u);
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(fs::file_size(pictures / "new.bmp"), 66u);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"chain.bmp", "dangling.bmp", "link.bmp", "pictures"}));
+    std::vector<std::string> inPictures;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        inPictures.push_back(entry.path().filename().string());
+    }
+    std::sort(inPictures.begin(), inPictures.end());
+    EXPECT_EQ(inPictures, (std::vector<std::string>{"new.bmp", "wall.bmp"}));
+}
+
+// A read-only file (no write permission, which root would ignore) is not replaced, as Windows
+// refuses to replace a file with the read-only attribute; nor is what is not a plain file,
+// reached through a link, or a link loop.
+TEST(BmpFile, ReadOnlyFileOrNoPlainFileIsNotReplaced) {
+    TempFolder folder;
+    const fs::path readOnly = folder.Path() / "kept.bmp";
+    std::ofstream(readOnly) << "kept";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    fs::create_symlink("kept.bmp", folder.Path() / "to-kept.bmp");
+    const fs::path pipe = folder.Path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    fs::create_symlink("pipe", folder.Path() / "to-pipe.bmp");
+    fs::create_symlink("loop.bmp", folder.Path() / "loop.bmp");
+    const std::vector<std::string> before = folder.Names();
+
+    const TDIB image = MakeImage(2, 2);
+    for (const char* name : {"kept.bmp", "to-kept.bmp", "to-pipe.bmp", "loop.bmp"}) {
+        const std::string path = (folder.Path() / name).string();
+        EXPECT_EQ(ErrorOf([&] { image.SaveAsBmp(path); }), "Cannot create file " + path);
+    }
+    const std::vector<uint8_t> bytes = ReadFile(readOnly);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kept");
+    EXPECT_EQ(ModeOf(readOnly), 0444u);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "to-kept.bmp"));
+    EXPECT_EQ(folder.Names(), before);
 }
 
 TEST(BmpFile, FolderThatCannotHoldTheFileIsReportedWithTheNameAsGiven) {

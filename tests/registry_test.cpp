@@ -38,26 +38,46 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// UTF-8 text as the registry editor saves it: UTF-16LE with a byte-order mark, CRLF lines.
-std::string EditorExport(const std::string& text) {
-    std::string out = "\xFF\xFE";
+// Valid UTF-8 text as UTF-16LE bytes.
+std::string Utf16Le(const std::string& text) {
+    std::string out;
     auto unit = [&](uint32_t u) {
         out += static_cast<char>(u & 0xFF);
         out += static_cast<char>(u >> 8);
     };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<uint8_t>(text[i]);
-        if (c == '\n') {
-            unit('\r');
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t codePoint = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k) {
+            codePoint = codePoint << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3F);
         }
-        if (c < 0x80) {
-            unit(c);
-        } else {  // two-byte sequences are all these tests use
-            unit(static_cast<uint32_t>((c & 0x1F) << 6 | (static_cast<uint8_t>(text[++i]) & 0x3F)));
+        i += static_cast<size_t>(length);
+        if (codePoint >= 0x10000) {
+            unit(0xD800 + ((codePoint - 0x10000) >> 10));
+            unit(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            unit(codePoint);
         }
     }
     return out;
 }
+
+// UTF-8 text as the registry editor saves it: UTF-16LE with a byte-order mark, CRLF lines.
+std::string EditorExport(const std::string& text) {
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    return "\xFF\xFE" + Utf16Le(crlf);
+}
+
+// An export the registry editor made (every type, non-ASCII text, continued hex lines, keys of
+// other programs), imported into a registry editor and exported again without a difference.
+const fs::path EditorExportFixture = fs::path(VENNORA_REGISTRY_FIXTURES) / "editor_export.reg";
 
 DWORD Dword(const std::string& data) {
     DWORD number = 0;
@@ -149,7 +169,8 @@ TEST(RegistryExport, ReadsUtf16EditorExport) {
            {"Speed", REG_DWORD, "\x0a\0\0\0"s},
            {"Path_Wall", REG_EXPAND_SZ, "C:\\M\xC3\xBCller\0"s},
            {"Title", REG_SZ, "Say \"hi\" in C:\\Users\\M\xC3\xBCller\0"s}}}},
-        false};
+        false,
+        true};
     EXPECT_EQ(document, expected);
 }
 
@@ -216,12 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         // REG_SZ that a quoted string could not give back: kept as hex(1).
         FormatCase{"\"v\"=hex(1):61,62", "", REG_SZ, "ab"},
         FormatCase{"\"v\"=hex(1):61,00,62,00", "", REG_SZ, "a\0b\0"s},
-        FormatCase{"\"v\"=hex(1):ff,00", "", REG_SZ, "\xff\0"s},
         FormatCase{"\"v\"=hex(1):61,0a,00", "", REG_SZ, "a\n\0"s},
         FormatCase{"\"v\"=hex(1):62,00", "\"v\"=\"b\"", REG_SZ, "b\0"s},
         FormatCase{"\"v\"=hex:ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,"
                    "ab,\\\n  ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab",
-                   "", REG_BINARY, LongBinary}));
+                   "", REG_BINARY, LongBinary},
+        // The registry editor breaks the line once it reaches 77 characters after a comma, so
+        // here the first line ends at 79 characters before its backslash.
+        FormatCase{"@=hex(12):ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,"
+                   "ab,\\\n  ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab",
+                   "", 0x12, LongBinary}));
 
 TEST(RegistryExport, NamesAndPathsRoundTrip) {
     const RegistryDocument document{
@@ -229,6 +254,153 @@ TEST(RegistryExport, NamesAndPathsRoundTrip) {
           {{"a\\\"b", REG_SZ, "\\\0"s}, {"@", REG_DWORD, "\0\0\0\0"s}, {"", REG_SZ, "d\0"s}}}},
         false};
     EXPECT_EQ(ParseRegistryExport(WriteRegistryExport(document)), document);
+}
+
+TEST(RegistryExport, EditorExportReadsExactlyAndIsWrittenBackUnchanged) {
+    const std::string bytes = ReadFile(EditorExportFixture);
+    ASSERT_FALSE(bytes.empty()) << EditorExportFixture;
+    const RegistryDocument document = ParseRegistryExport(bytes);
+
+    std::string ascending;
+    for (char c = 0; c < 0x28; ++c) {
+        ascending += c;
+    }
+    const RegistryDocument expected{
+        {{"HKEY_CURRENT_USER\\Control Panel\\Desktop",
+          {{"ScreenSaveActive", REG_SZ, "1\0"s},
+           {"ScreenSaveTimeOut", REG_SZ, "600\0"s},
+           {"ScreenSaveUsePassword", REG_DWORD, "\1\0\0\0"s},
+           {"UserPreferencesMask", REG_BINARY, "\x9e\x1e\x07\x80\x12\0\0\0"s},
+           {"Wallpaper", REG_SZ, "C:\\Users\\Zoë\\Pictures\\Grüße.bmp\0"s}}},
+         {"HKEY_CURRENT_USER\\Software\\Dorivir_Vennora",
+          {{"Blur", REG_DWORD, "\7\0\0\0"s},
+           {"Bright", REG_DWORD, "\x64\0\0\0"s},
+           {"Circle", REG_DWORD, "\1\0\0\0"s},
+           {"Path_Wall", REG_SZ, "/home/ana/Изображения\0"s},
+           {"Rands", REG_DWORD, "\0\0\0\0"s},
+           {"Segment", REG_DWORD, "\5\0\0\0"s},
+           {"Size", REG_DWORD, "\x0a\0\0\0"s},
+           {"Speed", REG_DWORD, "\x0a\0\0\0"s},
+           {"Vennora", REG_DWORD, "\1\0\0\0"s}}},
+         {"HKEY_CURRENT_USER\\Software\\Grüße & Co\\Редактор",
+          {{"", REG_SZ, "значение по умолчанию\0"s},
+           {"Binary", REG_BINARY, ascending},
+           {"Emoji", REG_SZ, "😀 ☃\0"s},
+           {"Empty", REG_SZ, "\0"s},
+           {"Expand", REG_EXPAND_SZ, "%USERPROFILE%\\Документы\\Bilder und Fotos\0"s},
+           {"Greeting", REG_SZ, "Grüße, \"Welt\" \\ C:\\Temp\\\0"s},
+           {"Max", REG_DWORD, "\xff\xff\xff\xff"s},
+           {"Multi", REG_MULTI_SZ, "Erste Zeile\0zweite Zeile äöü\0\0"s},
+           {"None", REG_NONE, ""},
+           {"Qword", REG_QWORD, "\x08\x07\x06\x05\x04\x03\x02\x01"s},
+           {"Ünïcödé", REG_BINARY, "\1\2"s}}},
+         {"HKEY_CURRENT_USER\\Software\\Microsoft\\Notepad",
+          {{"fWrap", REG_DWORD, "\1\0\0\0"s},
+           {"iPointSize", REG_DWORD, "\xdc\0\0\0"s},
+           {"lfFaceName", REG_SZ, "Consolas\0"s}}}},
+        false,
+        true};
+    EXPECT_EQ(document, expected);
+
+    const std::string written = WriteRegistryExport(document);
+    EXPECT_EQ(written, bytes);
+    EXPECT_EQ(ParseRegistryExport(written), document);
+}
+
+struct EncodingCase {
+    const char* Name;
+    RegistryValue Value;
+    const char* Line;  // as the registry editor exports it (UTF-8 here, UTF-16LE in the file)
+};
+
+// Text that an 8-bit file cannot hold exactly makes the whole file UTF-16LE with CRLF, with
+// text in hex data as UTF-16LE too; it reads back as it was.
+TEST(RegistryExport, NonAsciiTextIsWrittenAsTheEditorExportsIt) {
+    const std::vector<EncodingCase> cases = {
+        {"text", {"v", REG_SZ, "Grüße\0"s}, "\"v\"=\"Grüße\""},
+        {"path",
+         {"Path_Wall", REG_SZ, "/home/ana/Изображения\0"s},
+         "\"Path_Wall\"=\"/home/ana/Изображения\""},
+        {"name", {"Größe", REG_DWORD, "\1\0\0\0"s}, "\"Größe\"=dword:00000001"},
+        {"expandable",
+         {"v", REG_EXPAND_SZ, "%A%\\ä\0"s},
+         "\"v\"=hex(2):25,00,41,00,25,00,5c,00,e4,00,00,00"},
+        {"multiple",
+         {"v", REG_MULTI_SZ, "ä\0€\0\0"s},
+         "\"v\"=hex(7):e4,00,00,00,ac,20,00,00,00,00"},
+        {"unterminated", {"v", REG_SZ, "Grü"}, "\"v\"=hex(1):47,00,72,00,fc,00"},
+        // Bytes that are not UTF-8 go into UTF-16 as unpaired surrogates U+DC80..U+DCFF.
+        {"not UTF-8", {"v", REG_SZ, "a\xff\0"s}, "\"v\"=hex(1):61,00,ff,dc,00,00"},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string keyLine = "[HKEY_CURRENT_USER\\Software\\Test]\n";
+        const RegistryDocument document{{{"HKEY_CURRENT_USER\\Software\\Test", {c.Value}}}};
+        const std::string written = WriteRegistryExport(document);
+        EXPECT_EQ(written, EditorExport(Header + keyLine + c.Line + "\n\n"));
+        RegistryDocument expected = document;
+        expected.Utf16 = true;
+        EXPECT_EQ(ParseRegistryExport(written), expected);
+    }
+}
+
+// An 8-bit file stays 8-bit while all its text is ASCII (whatever its binary data), and a file
+// read as UTF-16 stays UTF-16.
+TEST(RegistryExport, AsciiStaysEightBitAndUtf16StaysUtf16) {
+    RegistryDocument document{{{"HKEY_CURRENT_USER\\Software\\Test",
+                                {{"Text", REG_SZ, "plain\0"s},
+                                 {"Expand", REG_EXPAND_SZ, "%A%\0"s},
+                                 {"Binary", REG_BINARY, "\xe4\xff"s}}}}};
+    const std::string text = Header +
+                             "[HKEY_CURRENT_USER\\Software\\Test]\n"
+                             "\"Text\"=\"plain\"\n"
+                             "\"Expand\"=hex(2):25,41,25,00\n"
+                             "\"Binary\"=hex:e4,ff\n\n";
+    EXPECT_EQ(WriteRegistryExport(document), text);
+    EXPECT_EQ(ParseRegistryExport(text), document);
+
+    document.Utf16 = true;
+    const std::string wide = Header +
+                             "[HKEY_CURRENT_USER\\Software\\Test]\n"
+                             "\"Text\"=\"plain\"\n"
+                             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
+                             "\"Binary\"=hex:e4,ff\n\n";
+    EXPECT_EQ(WriteRegistryExport(document), EditorExport(wide));
+    EXPECT_EQ(ParseRegistryExport(EditorExport(wide)), document);
+}
+
+// Files written before, 8-bit with UTF-8 text (hex(2) data as UTF-8 bytes), still read as
+// they were meant, and are rewritten as UTF-16 holding the same values.
+TEST(RegistryExport, ReadsOlderUtf8Files) {
+    const std::string older = Header +
+                              "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n"
+                              "\"Path_Wall\"=\"/home/ana/Изображения\"\n"
+                              "\"Expand\"=hex(2):c3,a4,00\n"
+                              "\"Raw\"=hex(1):ff,00\n\n";
+    const RegistryDocument expected{{{"HKEY_CURRENT_USER\\Software\\Dorivir_Vennora",
+                                      {{"Path_Wall", REG_SZ, "/home/ana/Изображения\0"s},
+                                       {"Expand", REG_EXPAND_SZ, "ä\0"s},
+                                       {"Raw", REG_SZ, "\xff\0"s}}}}};
+    const RegistryDocument document = ParseRegistryExport(older);
+    EXPECT_EQ(document, expected);
+    const std::string written = WriteRegistryExport(document);
+    EXPECT_EQ(written.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(ParseRegistryExport(written).Keys, expected.Keys);
+}
+
+// Key paths, names and text that are not UTF-8 (any bytes a caller passed) come back byte
+// for byte from a UTF-16 file.
+TEST(RegistryExport, BytesThatAreNotUtf8SurviveUtf16) {
+    const RegistryDocument document{{{"HKEY_CURRENT_USER\\Software\\K\xe9",
+                                      {{"caf\xe9", REG_SZ, "\xc3\0"s},
+                                       {"Expand", REG_EXPAND_SZ, "\xed\xa0\x80\0"s},
+                                       {"Multi", REG_MULTI_SZ, "\xf5\x80\0\xc3\xa9\0\0"s},
+                                       {"Mixed", REG_SZ, "\xc3\xa9\xa9 \xe2\x82\0"s},
+                                       {"Odd", REG_SZ, "a"}}}}};
+    const std::string written = WriteRegistryExport(document);
+    RegistryDocument expected = document;
+    expected.Utf16 = true;
+    EXPECT_EQ(ParseRegistryExport(written), expected);
 }
 
 // ---- Where the file is ----
@@ -438,6 +610,145 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
 
 // ---- Damaged, missing and unwritable files ----
 
+// A value the program writes into the registry editor's own export changes only its line.
+TEST_F(RegistryTest, WritingIntoAnEditorExportKeepsItsFormat) {
+    const std::string fixture = ReadFile(EditorExportFixture);
+    ASSERT_FALSE(fixture.empty());
+    WriteFile(File(), fixture);
+    ASSERT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\x0c\0\0\0"s), ERROR_SUCCESS);
+
+    std::string expected = fixture;
+    const std::string before = Utf16Le("\"Speed\"=dword:0000000a\r\n");
+    const size_t at = expected.find(before);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, before.size(), Utf16Le("\"Speed\"=dword:0000000c\r\n"));
+    EXPECT_EQ(ReadFile(File()), expected);
+}
+
+// The program's own UTF-8 text turns an 8-bit file into the registry editor's UTF-16 export,
+// which stays UTF-16 when the text is ASCII again.
+TEST_F(RegistryTest, NonAsciiValueMakesTheFileAnEditorExport) {
+    ASSERT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\x0a\0\0\0"s), ERROR_SUCCESS);
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n";
+    EXPECT_EQ(ReadFile(File()), Header + key + "\"Speed\"=dword:0000000a\n\n");
+
+    ASSERT_EQ(Set(SettingsKey, "Path_Wall", REG_SZ, "/home/ana/Изображения\0"s), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(File()), EditorExport(Header + key +
+                                             "\"Speed\"=dword:0000000a\n"
+                                             "\"Path_Wall\"=\"/home/ana/Изображения\"\n\n"));
+    EXPECT_EQ(Query(SettingsKey, "Path_Wall"),
+              (RegistryValue{"Path_Wall", REG_SZ, "/home/ana/Изображения\0"s}));
+
+    ASSERT_EQ(Set(SettingsKey, "Path_Wall", REG_SZ, "/srv\0"s), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(File()), EditorExport(Header + key +
+                                             "\"Speed\"=dword:0000000a\n"
+                                             "\"Path_Wall\"=\"/srv\"\n\n"));
+}
+
+// A file whose last line lacks its line end but reads completely is not damaged: no copy is
+// kept and nothing is reported when it is rewritten.
+TEST_F(RegistryTest, LastLineWithoutItsEndIsNotDamage) {
+    const std::string text = Header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\"y\"=\"b\"";
+    for (const std::string& bytes : {text, EditorExport(text)}) {
+        fs::remove_all(File().parent_path());
+        WriteFile(File(), bytes);
+        EXPECT_EQ(Query("A", "y"), (RegistryValue{"y", REG_SZ, "b\0"s}));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Set("A", "New", REG_SZ, "n\0"s), ERROR_SUCCESS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(fs::exists(File().string() + ".bad"));
+        const RegistryDocument rewritten = ParseRegistryExport(ReadFile(File()));
+        ASSERT_EQ(rewritten.Keys.size(), 1u);
+        EXPECT_EQ(rewritten.Keys[0].Values.size(), 3u);
+    }
+}
+
+// The files in a folder, sorted.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A registry file that is a link (here a relative link to an absolute one) stays a link: the
+// file at the end of the chain is rewritten and keeps its mode.
+TEST_F(RegistryTest, LinkedFileStaysALinkAndKeepsItsMode) {
+    const fs::path kept = Root / "dotfiles" / "vennora.reg";
+    WriteFile(kept, Header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    fs::create_directories(File().parent_path());
+    fs::create_symlink(kept, Root / "middle.reg");
+    fs::create_symlink("../middle.reg", File());
+
+    ASSERT_EQ(Set("A", "y", REG_SZ, "b\0"s), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()), "../middle.reg");
+    EXPECT_TRUE(fs::is_symlink(Root / "middle.reg"));
+    EXPECT_EQ(Query("A", "y"), (RegistryValue{"y", REG_SZ, "b\0"s}));
+    EXPECT_EQ(ReadFile(kept),
+              Header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\"y\"=\"b\"\n\n");
+    struct stat info {};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderNames(kept.parent_path()), std::vector<std::string>{"vennora.reg"});
+    EXPECT_EQ(FolderNames(File().parent_path()),
+              (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// A registry file the user made read-only (directly or behind a link) is read but never
+// replaced, also by root: writes are refused as access denied and leave it as it was, even
+// when it is damaged (no copy is kept then either).
+TEST_F(RegistryTest, ReadOnlyFileIsReadButNeverWritten) {
+    const std::string text = Header +
+                             "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n"
+                             "\"Speed\"=dword:0000000a\n\n";
+    const fs::path target = Root / "elsewhere.reg";
+    for (const bool linked : {false, true}) {
+        for (const std::string& bytes : {text, text + "garbage\n"}) {
+            SCOPED_TRACE(testing::Message()
+                         << (linked ? "linked" : "plain") << ", " << bytes.size() << " bytes");
+            fs::remove_all(File().parent_path());
+            fs::remove(target);
+            const fs::path file = linked ? target : File();
+            WriteFile(file, bytes);
+            if (linked) {
+                fs::create_directories(File().parent_path());
+                fs::create_symlink(target, File());
+            }
+            ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+            struct stat before {};
+            ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+            EXPECT_EQ(Query(SettingsKey, "Speed"),
+                      (RegistryValue{"Speed", REG_DWORD, "\x0a\0\0\0"s}));
+            EXPECT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\x0c\0\0\0"s), ERROR_ACCESS_DENIED);
+            EXPECT_EQ(Set("Software\\New", "x", REG_DWORD, "\1\0\0\0"s), ERROR_ACCESS_DENIED);
+            HKEY key = nullptr;
+            EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(key, nullptr);
+            ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+                      ERROR_SUCCESS);
+            const DWORD two = 2;
+            EXPECT_EQ(
+                RegSetValueEx(key, "Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+                ERROR_ACCESS_DENIED);
+            RegCloseKey(key);
+
+            struct stat after {};
+            ASSERT_EQ(stat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(ReadFile(file), bytes);
+            EXPECT_EQ(FolderNames(File().parent_path()),
+                      (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+        }
+    }
+}
+
 struct DamageCase {
     const char* Name;
     std::string Bytes;
@@ -450,7 +761,6 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsPossibleAndKeptOnRewrite) {
         {"cut in continued hex", Header + good + "\"y\"=hex:01,02,\\\n", {"x"}},
         {"cut inside a byte", Header + good + "\"y\"=hex:01,0\n", {"x"}},
         {"cut inside a string", Header + good + "\"y\"=\"abc\n", {"x"}},
-        {"last line without its end", Header + good + "\"y\"=dword:0000", {"x", "y"}},
         {"garbage line", Header + good + "garbage\n\"y\"=\"b\"\n", {"x", "y"}},
         {"bad type", Header + good + "\"y\"=hex(zz):01\n\"z\"=\"c\"\n", {"x", "z"}},
         {"no header", good + "\"y\"=\"b\"\n", {"x", "y"}},

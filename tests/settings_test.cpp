@@ -334,7 +334,9 @@ struct ReadErrorCase {
     std::string Message;
 };
 
-TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultAndReport) {
+// A value that cannot be read is reported and takes its default, which is then stored, so that
+// the next start reads a complete key and shows nothing.
+TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultReportAndAreRepaired) {
     const std::vector<int32_t> stored = {55, 4, 12, 17, 3, 2, 1, 0};
     const std::vector<int32_t> defaults = {10, 4, 1, 10, 5, 7, 0, 1};  // 1152-pixel screen
     const std::vector<ReadErrorCase> cases = {
@@ -356,7 +358,6 @@ TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultAndReport) {
         if (c.Type != REG_NONE) {
             Put(c.Name, c.Type, c.Data);
         }
-        const FileStamp before = Stamp();
         Settings settings;
         EXPECT_EQ(LoadSettings(settings, SettingsMode::SettingsForm),
                   std::vector<std::string>{c.Message});
@@ -368,11 +369,18 @@ TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultAndReport) {
         }
         EXPECT_EQ(Integers(settings), expected);
         EXPECT_EQ(settings.WallpaperPath, "/srv/walls");
-        ExpectUntouched(before);
+        EXPECT_EQ(StoredIntegers(), expected);
+        EXPECT_EQ(StoredPath(), "/srv/walls");
+
+        const FileStamp repaired = Stamp();
+        Settings again;
+        EXPECT_TRUE(LoadSettings(again, SettingsMode::SettingsForm).empty());
+        EXPECT_EQ(Integers(again), expected);
+        ExpectUntouched(repaired);
     }
 }
 
-TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectory) {
+TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectoryAndIsRepaired) {
     PutAll({55, 4, 12, 17, 3, 2, 1, 0});
     PutDword("Path_Wall", 7);
     Settings settings;
@@ -380,20 +388,54 @@ TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectory) {
               std::vector<std::string>{"Invalid data type for 'Path_Wall'"});
     EXPECT_EQ(Integers(settings), (std::vector<int32_t>{55, 4, 12, 17, 3, 2, 1, 0}));
     EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+    EXPECT_EQ(StoredPath(), DefaultWallpaperDirectory());
+    EXPECT_EQ(StoredIntegers(), (std::vector<int32_t>{55, 4, 12, 17, 3, 2, 1, 0}));
+    Settings again;
+    EXPECT_TRUE(LoadSettings(again, SettingsMode::FullScreen).empty());
 }
 
-TEST_F(SettingsStore, EmptyKeyReportsEveryIntegerInReadingOrder) {
+// An empty key gives one message that lists every integer in reading order, one per line; the
+// key is then completed (a missing "Path_Wall" is no failure and stays missing).
+TEST_F(SettingsStore, EmptyKeyReportsEveryIntegerInOneMessage) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     Settings settings;
-    std::vector<std::string> expected;
+    std::string expected;
     for (const std::string& name : IntegerNames) {
-        expected.push_back("Failed to get data for '" + name + "'");
+        expected += (expected.empty() ? "" : "\n") + ("Failed to get data for '" + name + "'");
     }
-    EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen), expected);
+    EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen), std::vector<std::string>{expected});
     EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
     EXPECT_EQ(settings.WallpaperPath, "");
+    EXPECT_EQ(StoredIntegers(), Integers(settings));
+    EXPECT_EQ(StoredPath(), std::nullopt);
+}
+
+// A first run killed between its writes leaves a key with only some values: the next start
+// shows one message for what is missing and completes the key, and the start after is quiet.
+TEST_F(SettingsStore, InterruptedFirstRunIsReportedOnceAndCompleted) {
+    PutDword("Speed", 10);
+    PutDword("Bright", 100);
+    PutDword("Vennora", 1);
+    Settings settings;
+    EXPECT_EQ(LoadSettings(settings, SettingsMode::SettingsForm),
+              std::vector<std::string>{"Failed to get data for 'Size'\n"
+                                       "Failed to get data for 'Segment'\n"
+                                       "Failed to get data for 'Blur'\n"
+                                       "Failed to get data for 'Rands'\n"
+                                       "Failed to get data for 'Circle'"});
+    const std::vector<int32_t> expected = {10, 100, 1, 10, 5, 7, 0, 1};
+    EXPECT_EQ(Integers(settings), expected);
+    EXPECT_EQ(StoredIntegers(), expected);
+
+    const FileStamp completed = Stamp();
+    for (SettingsMode mode : {SettingsMode::FullScreen, SettingsMode::SettingsForm}) {
+        Settings again;
+        EXPECT_TRUE(LoadSettings(again, mode).empty());
+        EXPECT_EQ(Integers(again), expected);
+    }
+    ExpectUntouched(completed);
 }
 
 TEST_F(SettingsStore, RandomChoiceDrawsPatternThenSegmentNeverTwelve) {
@@ -499,14 +541,56 @@ TEST_F(SettingsStore, RefusedFirstRunWriteIsReportedAndDefaultsStand) {
         const FileSizeLimit limit(Stamp().Content.size());
         messages = LoadSettings(settings, SettingsMode::FullScreen);
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to get data for 'Segment'",
-                                                  "Failed to set data for 'Segment'"}));
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to get data for 'Segment'\n"
+                                                 "Failed to set data for 'Segment'"});
     EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
     EXPECT_EQ(Stored("Speed"), Dword(10));
     EXPECT_EQ(Stored("Size"), Dword(10));
     EXPECT_EQ(Stored("Segment"), std::nullopt);
     EXPECT_EQ(Stored("Blur"), Dword(0));
     EXPECT_EQ(StoredPath(), std::nullopt);
+}
+
+// Completing a key stops at a refused write, which joins the one message.
+TEST_F(SettingsStore, RefusedRepairIsReportedInTheSameMessage) {
+    PutAll({55, 4, 12, 17, 3, 2, 1, 0}, "/srv/walls", "Blur");
+    PutDword("Speed", 55);  // the file in the registry's own layout, whose size the limit takes
+    std::vector<std::string> messages;
+    Settings settings;
+    {
+        const FileSizeLimit limit(Stamp().Content.size());
+        messages = LoadSettings(settings, SettingsMode::FullScreen);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to get data for 'Blur'\n"
+                                                 "Failed to set data for 'Blur'"});
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{55, 4, 12, 17, 3, 7, 1, 0}));
+    EXPECT_EQ(Stored("Blur"), std::nullopt);
+}
+
+// A registry the user made read-only is read but never written: reading errors are still
+// shown, the repair and every other write are skipped silently, as for a key that cannot be
+// opened for writing.
+TEST_F(SettingsStore, ReadOnlyRegistryIsReadButNeverWritten) {
+    PutAll({55, 4, 12, 17, 3, 2, 1, 0}, "/srv/walls", "Blur");
+    ASSERT_EQ(chmod(RegistryFilePath(), 0444), 0);
+    const FileStamp before = Stamp();
+    Settings settings;
+    EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen),
+              std::vector<std::string>{"Failed to get data for 'Blur'"});
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{55, 4, 12, 17, 3, 7, 1, 0}));
+    EXPECT_NO_THROW(SaveSettings(settings));
+    EXPECT_NO_THROW(SaveWallpaperPath(settings, "/elsewhere"));
+    EXPECT_EQ(settings.WallpaperPath, "/elsewhere");
+    ExpectUntouched(before);
+
+    ClearRegistry();
+    PutAll({0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(chmod(RegistryFilePath(), 0444), 0);
+    const FileStamp firstRun = Stamp();
+    Settings defaults;
+    EXPECT_TRUE(LoadSettings(defaults, SettingsMode::FullScreen).empty());
+    EXPECT_EQ(Integers(defaults), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
+    ExpectUntouched(firstRun);
 }
 
 TEST_F(SettingsStore, RefusedWallpaperPathWriteThrows) {

@@ -24,6 +24,8 @@ seed damaged 'Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"x"=
 for name in utf8 types; do
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$corpus/seed_$name"; } >"$corpus/seed_${name}_utf16"
 done
+cp "$src/tests/fixtures/registry/editor_export.reg" "$corpus/seed_editor_export"
+seed nonascii 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Gr\xc3\xbc\xc3\x9fe]\n"Path_Wall"="/home/\xd0\x98\xff"\n"E"=hex(2):c3,a4,00\n'
 
 dictionary=$out/registry.dict
 cat >"$dictionary" <<'DICT'
