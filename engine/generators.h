@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct EngineState;
+struct TableSet;
+class RenderProgress;
 
 /// Generator1 .. Generator12 read RingCount, Segment and the phases as they are at the call and
 /// write cells [p][0 .. nearest(6p / Segment)] of the three tables for p = 1 .. RingCount, each
@@ -29,3 +31,9 @@ void Generator12(EngineState& state);
 /// Runs the generator numbered `pattern`; a pattern outside 1..12, or Segment < 1 (only a
 /// hand-edited setting gives it), runs none and leaves the tables as they are.
 void RunGenerator(EngineState& state, int32_t pattern);
+
+/// The same on `tables` instead of the record's own: the same cells by the same rules, cut at
+/// tables.Capacity instead of TableCapacity. Per-ring buffers larger than the record's tables
+/// need are allocated for the call. `progress`, when given, hears of each ring done.
+void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
+                  RenderProgress* progress = nullptr);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <type_traits>
 
@@ -13,6 +14,7 @@
 #include "engine/envelope_cache.h"
 #include "engine/numeric.h"
 #include "engine/point_workers.h"
+#include "engine/render_progress.h"
 
 /// Which point of the previous ring a pattern's channel formulas read.
 enum class PreviousPoint { None, Same, Before };
@@ -89,14 +91,35 @@ struct Channels {
     Extended Blue;
 };
 
-/// The most points a ring can store below TableCapacity: ring 1829 with one segment.
-constexpr int32_t MaxRingPoints = [] {
-    int64_t most = 0;
-    for (int64_t p = 1; p * TableColumns < TableCapacity; ++p) {
-        most = std::max(most, std::min(6 * p + 1, TableCapacity - p * TableColumns));
+/// The most points a ring can store in the engine's own tables: ring 1829 with one segment.
+constexpr int32_t MaxRingPoints = static_cast<int32_t>(MostRingPoints(TableCapacity));
+
+/// The most rings a call on the engine's own tables runs.
+constexpr int32_t MaxRings = static_cast<int32_t>(MostRings(TableCapacity));
+
+/// A buffer of one call: on the stack while the call's tables are the engine's own, allocated
+/// for the call (and given back with it) when they are larger.
+template <class T, size_t StackCount>
+class CallBuffer {
+  public:
+    explicit CallBuffer(int64_t count) {
+        if (count > static_cast<int64_t>(StackCount)) {
+            heap_.reset(new T[static_cast<size_t>(count)]);
+            data_ = heap_.get();
+        }
     }
-    return static_cast<int32_t>(most);
-}();
+    CallBuffer(const CallBuffer&) = delete;
+    CallBuffer& operator=(const CallBuffer&) = delete;
+
+    T* Data() { return data_; }
+    T& operator[](int64_t i) { return data_[i]; }
+    const T& operator[](int64_t i) const { return data_[i]; }
+
+  private:
+    T stack_[StackCount];
+    std::unique_ptr<T[]> heap_;
+    T* data_ = stack_;
+};
 
 /// β before the first ring: the single-precision number nearest π/15.
 inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
@@ -285,28 +308,30 @@ class EnvelopeSource {
     int64_t used_ = 0;
 };
 
-/// The per-call buffers of a generator run, on the caller's stack: θ and E when the cache
-/// cannot hold them, σ, and the threads' memos.
+/// The per-call buffers of a generator run, on the caller's stack for the engine's own tables:
+/// θ and E when the cache cannot hold them, σ, and the threads' memos.
 template <class Pattern>
 struct CallScratch {
-    PointEnvelope OwnEnvelope[MaxRingPoints];
-    float Sigma[MaxRingPoints];
+    explicit CallScratch(int64_t ringPoints) : OwnEnvelope(ringPoints), Sigma(ringPoints) {}
+
+    CallBuffer<PointEnvelope, MaxRingPoints> OwnEnvelope;
+    CallBuffer<float, MaxRingPoints> Sigma;
     [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, ThreadMemo[MaxMemoThreads], NoMemo>
         Memos;
 };
 
 /// The parts of the ring job that stay the same for the whole call.
 template <class Pattern>
-void StartJob(RingJob<Pattern>& job, EngineState& state, const Phases& phases,
-              CallScratch<Pattern>& scratch) {
+void StartJob(RingJob<Pattern>& job, EngineState& state, const TableSet& tables,
+              const Phases& phases, CallScratch<Pattern>& scratch) {
     job.PhaseValues = &phases;
     job.Segment = state.Settings.Segment;
-    job.Sigma = scratch.Sigma;
+    job.Sigma = scratch.Sigma.Data();
     if constexpr (HasKeyedTerm<Pattern>) {
         job.Memos = scratch.Memos;
     }
     for (int c = 0; c < 3; ++c) {
-        job.Tables[c] = state.PatternTables[c].Data();
+        job.Tables[c] = tables.Tables[c];
     }
 }
 
@@ -338,30 +363,31 @@ template <class Pattern>
 void PrepareRingJob(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
                     float thetaStart, EnvelopeSource& envelopes, CallScratch<Pattern>& scratch) {
     bool ready = false;
-    PointEnvelope* envelope = envelopes.Next(points, scratch.OwnEnvelope, ready);
-    SetUpRing(job, p, points, alpha, beta, thetaStart, envelope, ready, scratch.Sigma);
+    PointEnvelope* envelope = envelopes.Next(points, scratch.OwnEnvelope.Data(), ready);
+    SetUpRing(job, p, points, alpha, beta, thetaStart, envelope, ready, scratch.Sigma.Data());
 }
 
 /// α and β ring after ring, and each ring's points, as the call's ring loop meets them.
 template <class Pattern>
 class RingSteps {
   public:
-    RingSteps(int32_t rings, int32_t segment, const Phases& phases)
+    RingSteps(int32_t rings, int32_t segment, const Phases& phases, int64_t capacity)
         : alphaStep_(Pi / rings),
           betaStep_(Pi / ((Pattern::BetaConstant + phases.Phi2) * rings)),
           alpha_(static_cast<float>(-Pi / rings)),
-          segment_(segment) {}
+          segment_(segment),
+          capacity_(capacity) {}
 
     /// Advances α and β to ring p and gives its points; false, with nothing advanced, once
-    /// ring p would start at or past TableCapacity.
+    /// ring p would start at or past the end of the tables.
     bool Next(int32_t p, int32_t& points) {
         const int64_t firstCell = int64_t{p} * TableColumns;
-        if (firstCell >= TableCapacity) {
+        if (firstCell >= capacity_) {
             return false;
         }
         beta_ = static_cast<float>(beta_ + betaStep_);
         alpha_ = static_cast<float>(alpha_ + alphaStep_);
-        points = static_cast<int32_t>(std::min(PointsOf(p, segment_), TableCapacity - firstCell));
+        points = static_cast<int32_t>(std::min(PointsOf(p, segment_), capacity_ - firstCell));
         return true;
     }
 
@@ -379,10 +405,8 @@ class RingSteps {
     float alpha_;
     float beta_ = BetaStart;
     int32_t segment_;
+    int64_t capacity_;
 };
-
-/// The most rings a call runs: the ring loop ends at the first ring that starts at TableCapacity.
-constexpr int32_t MaxRings = static_cast<int32_t>((TableCapacity - 1) / TableColumns);
 
 /// Threads that a pipelined call can use; with more the call runs ring by ring.
 constexpr int PipelineLanes = 2;
@@ -400,15 +424,24 @@ struct RingPipeline {
         [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, KeyedTermMemo, NoMemo> Memo;
     };
 
+    /// What a ring's job needs besides Base, worked out before the lanes start.
+    struct RingPlan {
+        float Alpha;
+        float Beta;
+        int32_t Points;
+        bool Ready;
+        PointEnvelope* Entries;  // the cache's entries of the ring; null: the lane's
+    };
+
+    /// For rings 1 .. `rings` at most.
+    explicit RingPipeline(int32_t rings) : Plans(int64_t{rings} + 1), Stored(int64_t{rings} + 1) {}
+
     RingJob<Pattern> Base;  // the parts of every ring's job that stay the same
     float ThetaStart;
     int32_t Rings;
-    float Alpha[MaxRings + 1];
-    float Beta[MaxRings + 1];
-    int32_t Points[MaxRings + 1];
-    PointEnvelope* Entries[MaxRings + 1];  // the cache's entries of the ring; null: the lane's
-    bool Ready[MaxRings + 1];
-    std::atomic<int32_t> Stored[MaxRings + 1];  // points of the ring stored so far
+    CallBuffer<RingPlan, MaxRings + 1> Plans;
+    CallBuffer<std::atomic<int32_t>, MaxRings + 1> Stored;  // points of the ring stored so far
+    RenderProgress* Progress = nullptr;                     // told by the calling thread's lane
     alignas(64) std::atomic<int32_t> NextRing;
     Lane Lanes[PipelineLanes];
 };
@@ -438,13 +471,13 @@ struct RingWait {
             return;
         }
         constexpr int32_t ahead = Pattern::Read == PreviousPoint::Same ? 1 : 0;
-        int32_t need = std::min(k + ahead, Pipe->Points[Ring - 1]);
+        int32_t need = std::min(k + ahead, Pipe->Plans[Ring - 1].Points);
         if (Known < need) {
             WaitFor(Pipe->Stored[Ring - 1], need, Known);
         }
         if (Pattern::Read == PreviousPoint::Before && k == 0 && Ring >= 3) {
             int32_t done = 0;
-            WaitFor(Pipe->Stored[Ring - 2], Pipe->Points[Ring - 2], done);
+            WaitFor(Pipe->Stored[Ring - 2], Pipe->Plans[Ring - 2].Points, done);
         }
     }
 
@@ -457,14 +490,14 @@ template <class Pattern>
 void RunPipelinedRing(RingPipeline<Pattern>& pipe, typename RingPipeline<Pattern>::Lane& lane,
                       int32_t p) {
     RingJob<Pattern> job = pipe.Base;
-    const int32_t points = pipe.Points[p];
-    PointEnvelope* envelope = pipe.Entries[p] != nullptr ? pipe.Entries[p] : lane.OwnEnvelope;
-    SetUpRing(job, p, points, pipe.Alpha[p], pipe.Beta[p], pipe.ThetaStart, envelope, pipe.Ready[p],
+    const auto& plan = pipe.Plans[p];
+    PointEnvelope* envelope = plan.Entries != nullptr ? plan.Entries : lane.OwnEnvelope;
+    SetUpRing(job, p, plan.Points, plan.Alpha, plan.Beta, pipe.ThetaStart, envelope, plan.Ready,
               lane.Sigma);
     if constexpr (HasKeyedTerm<Pattern>) {
         lane.Memo.Clear();
     }
-    EvaluateRange(job, 0, points, lane.Memo, RingWait<Pattern>{&pipe, p});
+    EvaluateRange(job, 0, plan.Points, lane.Memo, RingWait<Pattern>{&pipe, p});
 }
 
 /// One thread's part of a pipelined call: rings, taken one at a time, until none is left.
@@ -473,6 +506,9 @@ void RunPipelineLane(void* context, int thread, int32_t, int32_t) {
     auto& pipe = *static_cast<RingPipeline<Pattern>*>(context);
     for (int32_t p; (p = pipe.NextRing.fetch_add(1, std::memory_order_relaxed)) <= pipe.Rings;) {
         RunPipelinedRing(pipe, pipe.Lanes[thread], p);
+        if (thread == 0 && pipe.Progress != nullptr) {
+            pipe.Progress->RingsComputed(p, pipe.Rings);
+        }
     }
 }
 
@@ -484,31 +520,33 @@ bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
         workers->ThreadCount() > PipelineLanes) {
         return false;
     }
-    int32_t lastRing = std::min(rings, MaxRings);
-    return RingSteps<Pattern>::PointsOf(lastRing, segment) <= TableColumns;
+    return RingSteps<Pattern>::PointsOf(rings, segment) <= TableColumns;
 }
 
 /// A call with its rings side by side (see RingPipeline); the same tables as ring by ring.
+/// `rings` is the call's ring count cut at the last ring that starts inside the tables.
 template <class Pattern>
-void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& workers) {
-    const int32_t rings = state.RingCount;
+void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, const Phases& phases,
+                  PointWorkers& workers, RenderProgress* progress) {
     const int32_t segment = state.Settings.Segment;
-    RingPipeline<Pattern> pipe;
+    RingPipeline<Pattern> pipe(rings);
     pipe.Base = RingJob<Pattern>{};
     pipe.Base.PhaseValues = &phases;
     pipe.Base.Segment = segment;
     for (int c = 0; c < 3; ++c) {
-        pipe.Base.Tables[c] = state.PatternTables[c].Data();
+        pipe.Base.Tables[c] = tables.Tables[c];
     }
     pipe.ThetaStart = static_cast<float>(-Pi / segment);
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
-    RingSteps<Pattern> steps(rings, segment, phases);
+    pipe.Progress = progress;
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
+    RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     int32_t p = 1;
     for (int32_t points = 0; p <= rings && steps.Next(p, points); ++p) {
-        pipe.Alpha[p] = steps.Alpha();
-        pipe.Beta[p] = steps.Beta();
-        pipe.Points[p] = points;
-        pipe.Entries[p] = envelopes.Next(points, nullptr, pipe.Ready[p]);
+        auto& plan = pipe.Plans[p];
+        plan.Alpha = steps.Alpha();
+        plan.Beta = steps.Beta();
+        plan.Points = points;
+        plan.Entries = envelopes.Next(points, nullptr, plan.Ready);
         pipe.Stored[p].store(0, std::memory_order_relaxed);
     }
     pipe.Rings = p - 1;
@@ -517,33 +555,38 @@ void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& worker
     envelopes.Finish();
 }
 
-/// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
-/// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
-/// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+/// One generator call on `tables`: rings 1 .. RingCount from the centre outward, each from the
+/// ring before. Cells at or past tables.Capacity are neither written nor read; the ring loop
+/// ends at the first ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+/// `progress`, when given, hears of the rings done on the calling thread.
 template <class Pattern>
-void RunPattern(EngineState& state) {
-    const int32_t rings = state.RingCount;
+void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* progress) {
     const int32_t segment = state.Settings.Segment;
-    if (rings <= 0 || segment < 1) {
+    if (state.RingCount <= 0 || segment < 1) {
         return;
     }
+    const auto rings =
+        static_cast<int32_t>(std::min<int64_t>(state.RingCount, MostRings(tables.Capacity)));
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
     if (CanPipeline<Pattern>(workers, rings, segment)) {
-        RunPipelined<Pattern>(state, phases, *workers);
+        RunPipelined<Pattern>(state, tables, rings, phases, *workers, progress);
         return;
     }
     const float thetaStart = static_cast<float>(-Pi / segment);
-    CallScratch<Pattern> scratch;
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    CallScratch<Pattern> scratch(MostRingPoints(tables.Capacity));
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
     RingJob<Pattern> job{};
-    StartJob(job, state, phases, scratch);
-    RingSteps<Pattern> steps(rings, segment, phases);
+    StartJob(job, state, tables, phases, scratch);
+    RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     for (int32_t p = 1, points = 0; p <= rings && steps.Next(p, points); ++p) {
         PrepareRingJob(job, p, points, steps.Alpha(), steps.Beta(), thetaStart, envelopes, scratch);
         EvaluateRing(job, points, workers);
+        if (progress != nullptr) {
+            progress->RingsComputed(p, rings);
+        }
     }
     envelopes.Finish();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -226,6 +227,47 @@ TEST(GeneratorFrame, HugeRingCountStopsAtTheTableCapacity) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_GE(state.PatternTables[c][TableCapacity - 1], 0) << pattern;
         }
+    }
+}
+
+/// Three zeroed tables of `cells` cells each, in the record's layout.
+struct OwnTables {
+    explicit OwnTables(int64_t cells) : Cells(cells) {
+        for (auto& table : Tables) {
+            table.assign(static_cast<size_t>(cells), 0);
+        }
+    }
+    TableSet View() { return {{Tables[0].data(), Tables[1].data(), Tables[2].data()}, Cells}; }
+    int64_t Cells;
+    std::vector<int32_t> Tables[3];
+};
+
+// Tables larger than the record's keep its layout and rules: every cell that both hold once a
+// call is done is the same, also in rows where rings past 1067 (four segments) spill into the
+// next row; the larger tables go on past ring 1829, and nothing past their end is touched (ASan).
+TEST(GeneratorFrame, LargerTablesHoldWhatTheRecordsHoldAndTheRingsBeyond) {
+    for (int32_t pattern : {2, 5}) {
+        EngineState state;
+        const int32_t rings = 1900;
+        const int64_t cells = int64_t{rings} * TableColumns + LastPointOf(rings, 4) + 1;
+        OwnTables own(cells);
+        Configure(state, rings, 4, 1.0f, 2.0f, 3.0f);
+        RunGenerator(state, pattern);
+        RunGenerator(state, pattern, own.View());
+        // Ring 1830 is the first that the record's tables cannot start.
+        const int64_t shared = 1830 * int64_t{TableColumns};
+        for (int c = 0; c < 3; ++c) {
+            for (int64_t i = 0; i < shared; ++i) {
+                ASSERT_EQ(own.Tables[c][size_t(i)], state.PatternTables[c][size_t(i)])
+                    << "pattern " << pattern << " channel " << c << " cell " << i;
+            }
+        }
+        // The envelope falls to 0 at the outermost ring; ring 1850 is well lit.
+        const int32_t* beyond = own.Tables[1].data() + 1850 * int64_t{TableColumns};
+        EXPECT_GT(std::count_if(beyond, beyond + LastPointOf(1850, 4) + 1,
+                                [](int32_t v) { return v != 0; }),
+                  1000)
+            << "rings past 1829 were computed";
     }
 }
 
