@@ -254,7 +254,7 @@ std::string XdgPicturesDirectory() {
 
 }  // namespace
 
-std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
+std::vector<std::string> ReadSettings(Settings& settings, SettingsMode mode, bool* firstRun) {
     const Settings defaults = FirstRunDefaults(mode);
     std::vector<std::string> messages;
     {
@@ -263,8 +263,12 @@ std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
             ReadAll(key.handle, settings, defaults, messages);
         }
     }
-    if (settings.Speed != 0 || settings.Bright != 0 || settings.Vennora != 0 ||
-        settings.Size != 0) {
+    const bool first =
+        settings.Speed == 0 && settings.Bright == 0 && settings.Vennora == 0 && settings.Size == 0;
+    if (firstRun != nullptr) {
+        *firstRun = first;
+    }
+    if (!first) {
         return messages;
     }
     for (const IntegerValue& value : IntegerValues) {
@@ -272,6 +276,15 @@ std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
     }
     if (settings.WallpaperPath.empty()) {
         settings.WallpaperPath = DefaultWallpaperDirectory();
+    }
+    return messages;
+}
+
+std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
+    bool firstRun = false;
+    std::vector<std::string> messages = ReadSettings(settings, mode, &firstRun);
+    if (!firstRun) {
+        return messages;
     }
     OpenKey key;
     if (OpenSettingsKey(key, true)) {
