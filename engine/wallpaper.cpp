@@ -143,7 +143,23 @@ void PlaceSegment(StillPlacement& still, int32_t s, int32_t segments, RenderProg
     }
 }
 
+struct WallpaperSize {
+    int32_t Width;
+    int32_t Height;
+};
+
+/// Wallpaper sizes of the "Wallpaper Size" indexes 1 .. 6.
+constexpr WallpaperSize WallpaperSizes[] = {{640, 480},  {800, 600},   {1024, 768},
+                                            {1152, 864}, {1280, 1024}, {1600, 1200}};
+
 }  // namespace
+
+void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height) {
+    if (bright >= 1 && bright <= 6) {
+        width = WallpaperSizes[bright - 1].Width;
+        height = WallpaperSizes[bright - 1].Height;
+    }
+}
 
 int64_t StillRingCount(int32_t height, int32_t size) {
     const int64_t sizeTerm = int64_t{size} + 15;

@@ -11,6 +11,14 @@ class TDIB;
 /// Horizontal factor of a square-pixel figure in a 4:3 still: the float with bits 0x3FAAAA8F.
 constexpr float EllipseAspect = 1.33333003520965576171875f;
 
+/// Wallpaper size of a "Wallpaper Size" index 1 .. 6 (640 x 480 .. 1600 x 1200); other
+/// indexes keep `width` x `height`.
+void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height);
+
+/// The settings dialog's largest wallpaper: a screen's own size is limited to it.
+constexpr int32_t DialogWallpaperWidthLimit = 1600;
+constexpr int32_t DialogWallpaperHeightLimit = 1200;
+
 /// Largest still; a larger size asked for is cut to it.
 constexpr int32_t MaxStillWidth = 8192;
 constexpr int32_t MaxStillHeight = 8192;
