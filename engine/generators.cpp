@@ -5,45 +5,45 @@
 #include "engine/patterns.h"
 
 void Generator1(EngineState& state) {
-    RunPattern<patterns::Pattern1>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern1>(state, EngineTables(state), nullptr, false);
 }
 void Generator2(EngineState& state) {
-    RunPattern<patterns::Pattern2>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern2>(state, EngineTables(state), nullptr, false);
 }
 void Generator3(EngineState& state) {
-    RunPattern<patterns::Pattern3>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern3>(state, EngineTables(state), nullptr, false);
 }
 void Generator4(EngineState& state) {
-    RunPattern<patterns::Pattern4>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern4>(state, EngineTables(state), nullptr, false);
 }
 void Generator5(EngineState& state) {
-    RunPattern<patterns::Pattern5>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern5>(state, EngineTables(state), nullptr, false);
 }
 void Generator6(EngineState& state) {
-    RunPattern<patterns::Pattern6>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern6>(state, EngineTables(state), nullptr, false);
 }
 void Generator7(EngineState& state) {
-    RunPattern<patterns::Pattern7>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern7>(state, EngineTables(state), nullptr, false);
 }
 void Generator8(EngineState& state) {
-    RunPattern<patterns::Pattern8>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern8>(state, EngineTables(state), nullptr, false);
 }
 void Generator9(EngineState& state) {
-    RunPattern<patterns::Pattern9>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern9>(state, EngineTables(state), nullptr, false);
 }
 void Generator10(EngineState& state) {
-    RunPattern<patterns::Pattern10>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern10>(state, EngineTables(state), nullptr, false);
 }
 void Generator11(EngineState& state) {
-    RunPattern<patterns::Pattern11>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern11>(state, EngineTables(state), nullptr, false);
 }
 void Generator12(EngineState& state) {
-    RunPattern<patterns::Pattern12>(state, EngineTables(state), nullptr);
+    RunPattern<patterns::Pattern12>(state, EngineTables(state), nullptr, false);
 }
 
 namespace {
 
-using PatternRun = void (*)(EngineState&, const TableSet&, RenderProgress*);
+using PatternRun = void (*)(EngineState&, const TableSet&, RenderProgress*, bool);
 
 constexpr PatternRun Patterns[12] = {
     RunPattern<patterns::Pattern1>,  RunPattern<patterns::Pattern2>,
@@ -60,9 +60,9 @@ void RunGenerator(EngineState& state, int32_t pattern) {
 }
 
 void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
-                  RenderProgress* progress) {
+                  RenderProgress* progress, TrigEvaluation evaluation) {
     if (pattern < 1 || pattern > 12 || state.Settings.Segment < 1) {
         return;
     }
-    Patterns[pattern - 1](state, tables, progress);
+    Patterns[pattern - 1](state, tables, progress, evaluation == TrigEvaluation::Exact);
 }

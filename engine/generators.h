@@ -32,8 +32,15 @@ void Generator12(EngineState& state);
 /// hand-edited setting gives it), runs none and leaves the tables as they are.
 void RunGenerator(EngineState& state, int32_t pattern);
 
+/// How a call evaluates sines and cosines. Fast: the C library's, with a bound on the distance
+/// from the processor's carried through each formula; a value whose bound allows another
+/// rounding is evaluated again with the processor's. Exact: the processor's throughout. Both
+/// give the same tables, bit for bit.
+enum class TrigEvaluation { Fast, Exact };
+
 /// The same on `tables` instead of the record's own: the same cells by the same rules, cut at
 /// tables.Capacity instead of TableCapacity. Per-ring buffers larger than the record's tables
 /// need are allocated for the call. `progress`, when given, hears of each ring done.
 void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
-                  RenderProgress* progress = nullptr);
+                  RenderProgress* progress = nullptr,
+                  TrigEvaluation evaluation = TrigEvaluation::Fast);

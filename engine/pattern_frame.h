@@ -10,6 +10,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
 #include "engine/envelope_cache.h"
 #include "engine/numeric.h"
@@ -27,21 +28,40 @@ struct Phases {
 };
 
 /// What a channel formula sees of one point: its angles, its envelope and the cells of the
-/// previous ring it reads (0 for a pattern that reads none).
-struct PointValues {
+/// previous ring it reads (0 for a pattern that reads none), all exact, and the pattern's keyed
+/// term as the evaluation (exact: Extended, fast: Bounded) works it out.
+template <class T>
+struct PointValuesOf {
     Extended Theta;
     Extended Sigma;
     Extended E;
     Extended Red;
     Extended Green;
     Extended Blue;
-    Extended Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
+    T Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
 };
+
+/// The three unrounded channel values of one point.
+template <class T>
+struct ChannelsOf {
+    T Red;
+    T Green;
+    T Blue;
+};
+
+/// The types a pattern's formulas work in under the evaluation M (ExactTrig or FastTrig).
+template <class M>
+using ValueOf = typename M::Value;
+template <class M>
+using PointOf = PointValuesOf<typename M::Value>;
+template <class M>
+using ChannelsFor = ChannelsOf<typename M::Value>;
 
 /// Remembers a pattern's keyed term for the previous-ring values met so far in a ring: the term
 /// depends on the point only through that value (the ring's constants aside), and a ring's
 /// values repeat, so each distinct value costs its sines once. Bit-exact: a remembered term is
 /// the one computed for the same key.
+template <class T = Extended>
 class KeyedTermMemo {
   public:
     KeyedTermMemo() { Clear(); }
@@ -54,7 +74,7 @@ class KeyedTermMemo {
     }
 
     template <class Compute>
-    Extended Get(int32_t key, Compute compute) {
+    T Get(int32_t key, Compute compute) {
         uint32_t slot = static_cast<uint32_t>(key) & (Slots - 1);
         if (keys_[slot] != key) {
             keys_[slot] = key;
@@ -66,8 +86,11 @@ class KeyedTermMemo {
   private:
     static constexpr int32_t Slots = 512;
     int32_t keys_[Slots];
-    Extended values_[Slots];
+    T values_[Slots];
 };
+
+/// The memo of a generator call: fast terms with their bounds, or exact ones with no bound.
+using CallMemo = KeyedTermMemo<Bounded>;
 
 /// Stands in for the memo of a pattern without a keyed term.
 struct NoMemo {};
@@ -75,7 +98,7 @@ struct NoMemo {};
 /// One thread's memo during a call, kept over the ranges of one ring that the thread runs.
 struct ThreadMemo {
     int32_t Ring = 0;  // the ring whose terms it holds; 0 none
-    KeyedTermMemo Terms;
+    CallMemo Terms;
 };
 
 /// Threads with a memo of their own; any further ones keep a memo per range.
@@ -83,13 +106,6 @@ constexpr int MaxMemoThreads = 8;
 
 template <class Pattern>
 constexpr bool HasKeyedTerm = Pattern::KeyChannel >= 0;
-
-/// The three unrounded channel values of one point.
-struct Channels {
-    Extended Red;
-    Extended Green;
-    Extended Blue;
-};
 
 /// The most points a ring can store in the engine's own tables: ring 1829 with one segment.
 constexpr int32_t MaxRingPoints = static_cast<int32_t>(MostRingPoints(TableCapacity));
@@ -128,11 +144,15 @@ inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
 /// cost more than it saves.
 constexpr int32_t MinParallelPoints = 32;
 
-/// A channel value as stored: the low 32 bits of |nearest(x)|.
-inline int32_t StoredChannel(Extended x) {
-    int64_t rounded = nearest(x);
+/// A channel value as stored, from nearest(x): the low 32 bits of its magnitude.
+inline int32_t StoredRounded(int64_t rounded) {
     uint64_t magnitude = rounded < 0 ? 0 - static_cast<uint64_t>(rounded) : rounded;
     return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+}
+
+/// A channel value as stored: the low 32 bits of |nearest(x)|.
+inline int32_t StoredChannel(Extended x) {
+    return StoredRounded(nearest(x));
 }
 
 /// One ring's work, shared by the threads that evaluate its points.
@@ -151,6 +171,7 @@ struct RingJob {
     int64_t FirstCell;  // flat position of point 0 of the ring
     int64_t ReadCell;   // flat position that point 0 reads in the previous ring
     int32_t WaveStart;  // point number of range position 0
+    bool Exact;         // the processor's sine and cosine throughout, no fast evaluation
 };
 
 /// Reads a previous-ring cell; the cell before [0][0] (point 0 of ring 1) reads as 0.
@@ -166,17 +187,71 @@ struct NoWait {
     void Published(int32_t) const {}
 };
 
+/// E := sqrt(cos(α/2))·cos(S·θ/2) of a point, rounded to a float: fast where the bound allows
+/// only one float, else with the processor's cosine.
+template <class Pattern>
+float PointEnvelopeOf(const RingJob<Pattern>& job, Extended theta) {
+    const Extended angle = job.Segment * theta / 2.0L;
+    float e = 0.0f;
+    if (job.Exact || !CertainFloat(job.SqrtCosHalfAlpha * FastTrig::Cos(angle), e)) {
+        e = static_cast<float>(job.SqrtCosHalfAlpha * Cos(angle));
+    }
+    return e;
+}
+
+/// The pattern's keyed term of the cell value `key`, exact (no bound) or fast.
+template <class Pattern>
+Bounded KeyedTermOf(const RingJob<Pattern>& job, int32_t key) {
+    if (job.Exact) {
+        return Pattern::template KeyedTerm<ExactTrig>(*job.PhaseValues, job.RingValues, key);
+    }
+    return Pattern::template KeyedTerm<FastTrig>(*job.PhaseValues, job.RingValues, key);
+}
+
+/// The three stored values of a point: the fast evaluation's where its bounds allow only one
+/// rounding for each channel, else the exact evaluation's (with an exact keyed term).
+template <class Pattern>
+void StoredChannels(const RingJob<Pattern>& job, const PointValuesOf<Bounded>& point,
+                    int32_t (&stored)[3]) {
+    if (!job.Exact) {
+        const ChannelsOf<Bounded> x =
+            Pattern::template Evaluate<FastTrig>(*job.PhaseValues, job.RingValues, point);
+        int64_t rounded[3];
+        if (CertainNearest(x.Red, rounded[0]) && CertainNearest(x.Green, rounded[1]) &&
+            CertainNearest(x.Blue, rounded[2])) {
+            for (int c = 0; c < 3; ++c) {
+                stored[c] = StoredRounded(rounded[c]);
+            }
+            return;
+        }
+    }
+    PointValuesOf<Extended> exact{point.Theta, point.Sigma, point.E,      point.Red,
+                                  point.Green, point.Blue,  point.Keyed.V};
+    if constexpr (HasKeyedTerm<Pattern>) {
+        if (point.Keyed.E != 0) {
+            const int32_t key =
+                static_cast<int32_t>(Pattern::KeyChannel == 0 ? point.Red : point.Green);
+            exact.Keyed =
+                Pattern::template KeyedTerm<ExactTrig>(*job.PhaseValues, job.RingValues, key);
+        }
+    }
+    const ChannelsOf<Extended> x =
+        Pattern::template Evaluate<ExactTrig>(*job.PhaseValues, job.RingValues, exact);
+    stored[0] = StoredChannel(x.Red);
+    stored[1] = StoredChannel(x.Green);
+    stored[2] = StoredChannel(x.Blue);
+}
+
 template <class Pattern, class Memo, class Wait = NoWait>
 void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
                    [[maybe_unused]] Memo& memo, [[maybe_unused]] Wait wait = {}) {
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
         PointEnvelope& envelope = job.Envelope[k];
-        PointValues point{};
+        PointValuesOf<Bounded> point{};
         point.Theta = envelope.Theta;
         if (!job.EnvelopeReady) {
-            envelope.E =
-                static_cast<float>(job.SqrtCosHalfAlpha * Cos(job.Segment * point.Theta / 2.0L));
+            envelope.E = PointEnvelopeOf(job, point.Theta);
         }
         point.E = envelope.E;
         if constexpr (Pattern::UsesSigma) {
@@ -190,15 +265,15 @@ void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
             point.Blue = PreviousCell(job.Tables[2], cell);
             if constexpr (HasKeyedTerm<Pattern>) {
                 int32_t key = PreviousCell(job.Tables[Pattern::KeyChannel], cell);
-                point.Keyed = memo.Get(
-                    key, [&] { return Pattern::KeyedTerm(*job.PhaseValues, job.RingValues, key); });
+                point.Keyed = memo.Get(key, [&] { return KeyedTermOf(job, key); });
             }
         }
-        Channels x = Pattern::Evaluate(*job.PhaseValues, job.RingValues, point);
+        int32_t stored[3];
+        StoredChannels(job, point, stored);
         int64_t cell = job.FirstCell + k;
-        job.Tables[0][cell] = StoredChannel(x.Red);
-        job.Tables[1][cell] = StoredChannel(x.Green);
-        job.Tables[2][cell] = StoredChannel(x.Blue);
+        job.Tables[0][cell] = stored[0];
+        job.Tables[1][cell] = stored[1];
+        job.Tables[2][cell] = stored[2];
         wait.Published(k);
     }
 }
@@ -218,7 +293,7 @@ void EvaluatePoints(void* context, int thread, int32_t begin, int32_t end) {
         }
         EvaluateRange(job, begin, end, own.Terms);
     } else {
-        KeyedTermMemo local;
+        CallMemo local;
         EvaluateRange(job, begin, end, local);
     }
 }
@@ -421,7 +496,7 @@ struct RingPipeline {
     struct alignas(64) Lane {
         PointEnvelope OwnEnvelope[TableColumns];
         float Sigma[TableColumns];
-        [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, KeyedTermMemo, NoMemo> Memo;
+        [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, CallMemo, NoMemo> Memo;
     };
 
     /// What a ring's job needs besides Base, worked out before the lanes start.
@@ -527,12 +602,13 @@ bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
 /// `rings` is the call's ring count cut at the last ring that starts inside the tables.
 template <class Pattern>
 void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, const Phases& phases,
-                  PointWorkers& workers, RenderProgress* progress) {
+                  PointWorkers& workers, RenderProgress* progress, bool exact) {
     const int32_t segment = state.Settings.Segment;
     RingPipeline<Pattern> pipe(rings);
     pipe.Base = RingJob<Pattern>{};
     pipe.Base.PhaseValues = &phases;
     pipe.Base.Segment = segment;
+    pipe.Base.Exact = exact;
     for (int c = 0; c < 3; ++c) {
         pipe.Base.Tables[c] = tables.Tables[c];
     }
@@ -558,9 +634,10 @@ void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, con
 /// One generator call on `tables`: rings 1 .. RingCount from the centre outward, each from the
 /// ring before. Cells at or past tables.Capacity are neither written nor read; the ring loop
 /// ends at the first ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
-/// `progress`, when given, hears of the rings done on the calling thread.
+/// `progress`, when given, hears of the rings done on the calling thread. `exact` evaluates
+/// with the processor's sine and cosine only; the tables come out the same either way.
 template <class Pattern>
-void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* progress) {
+void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* progress, bool exact) {
     const int32_t segment = state.Settings.Segment;
     if (state.RingCount <= 0 || segment < 1) {
         return;
@@ -572,7 +649,7 @@ void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* prog
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
     if (CanPipeline<Pattern>(workers, rings, segment)) {
-        RunPipelined<Pattern>(state, tables, rings, phases, *workers, progress);
+        RunPipelined<Pattern>(state, tables, rings, phases, *workers, progress, exact);
         return;
     }
     const float thetaStart = static_cast<float>(-Pi / segment);
@@ -580,6 +657,7 @@ void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* prog
     EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
     RingJob<Pattern> job{};
     StartJob(job, state, tables, phases, scratch);
+    job.Exact = exact;
     RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     for (int32_t p = 1, points = 0; p <= rings && steps.Next(p, points); ++p) {
         PrepareRingJob(job, p, points, steps.Alpha(), steps.Beta(), thetaStart, envelopes, scratch);

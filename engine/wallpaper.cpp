@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
@@ -65,11 +66,26 @@ struct RingPlacement {
     int32_t Height;
     int64_t RowStride;
 
+    /// nearest(cos θ · Radius / 1.85 · Aspect + HalfWidth) and nearest(sin θ · Radius / 1.85 +
+    /// HalfHeight) with the processor's cosine and sine: from the fast evaluation where its
+    /// bound allows only one result, else evaluated with the processor's.
+    void Pixel(Extended theta, int64_t& x, int64_t& y) const {
+        const Bounded cos = FastTrig::Cos(theta);
+        const Bounded sin = FastTrig::Sin(theta);
+        if (!CertainNearest(cos * Radius / 1.85L * Aspect + HalfWidth, x)) {
+            x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
+        }
+        if (!CertainNearest(sin * Radius / 1.85L + HalfHeight, y)) {
+            y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
+        }
+    }
+
     void Place(int32_t begin, int32_t end) const {
         for (int32_t j = begin; j < end; ++j) {
             const Extended theta = SegmentAngle + B[j];
-            const int64_t x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
-            const int64_t y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
+            int64_t x = 0;
+            int64_t y = 0;
+            Pixel(theta, x, y);
             const bool placed = x >= 1 && x <= Width - 1 && y >= 1 && y <= Height - 1;
             // Row 0 is stored last: rows are kept bottom-up.
             Pixels[j] = placed ? static_cast<int32_t>((Height - 1 - y) * RowStride + 3 * x) : -1;

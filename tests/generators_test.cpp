@@ -366,6 +366,38 @@ TEST(GeneratorEnvelopeCache, GivesTheTablesOfAnUncachedRun) {
     }
 }
 
+// The fast evaluation against the processor's sine and cosine throughout: every table bit the
+// same, for every pattern, with one segment and seven, with phases at the ends of their range,
+// and after pattern 7 left large values behind (large arguments in the patterns after it).
+TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
+    struct Call {
+        int32_t Pattern, Rings, Segment;
+        float Phi1, Phi2, Phi3;
+    };
+    for (int32_t pattern = 1; pattern <= 12; ++pattern) {
+        const Call calls[] = {{7, 60, 1, 5.5f, 6.1f, 0.2f},
+                              {pattern, 120, 1, 1.1f, 2.2f, 3.3f},
+                              {pattern, 80, 7, 6.28f, 0.0f, 3.14f},
+                              {pattern, 50, 3, -0.09f, 6.37f, 0.01f}};
+        EngineState fast;
+        EngineState exact;
+        for (const Call& call : calls) {
+            for (EngineState* state : {&fast, &exact}) {
+                Configure(*state, call.Rings, call.Segment, call.Phi1, call.Phi2, call.Phi3);
+                RunGenerator(*state, call.Pattern, EngineTables(*state), nullptr,
+                             state == &fast ? TrigEvaluation::Fast : TrigEvaluation::Exact);
+            }
+            const int64_t cells = int64_t{call.Rings + 1} * TableColumns;
+            for (int c = 0; c < 3; ++c) {
+                for (int64_t i = 0; i < cells; ++i) {
+                    ASSERT_EQ(fast.PatternTables[c][size_t(i)], exact.PatternTables[c][size_t(i)])
+                        << "pattern " << call.Pattern << " channel " << c << " cell " << i;
+                }
+            }
+        }
+    }
+}
+
 /// FNV-1a over the first `cells` cells of the three tables.
 uint64_t TablesHash(const EngineState& state, int64_t cells) {
     uint64_t hash = 1469598103934665603ull;
