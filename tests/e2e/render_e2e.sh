@@ -152,16 +152,20 @@ case_progress_on_a_terminal() {
     end_case
 }
 
+# Whether the figure covers the host window: none of its magenta left, and a picture.
+figure_covers_host() {
+    screenshot "$work/case/host.png" 320x240+0+0 2>/dev/null &&
+        [[ $(magenta_pixels "$work/case/host.png") == 0 ]] && shows_picture "$work/case/host.png"
+}
+
 # Every option of the description file with its lowest, highest and default value (sliders),
-# each choice of the selects and each check box: a --window-id run takes them and draws; an
-# out-of-range value is refused, so the options are really read.
+# each choice of the selects and each check box: a --window-id run into a host window takes
+# them and draws; an out-of-range value is refused, so the options are really read.
 case_xscreensaver_options() {
     start_case xscreensaver-options 320x240
     cd "$HOME"
     local xml=$VENNORA_SOURCE_DIR/dist/vennora.xml
     xmllint --noout "$xml" || fail "vennora.xml is not well-formed"
-    local host
-    host=$(xwininfo -root | awk '/Window id:/ {print $4}')
     local runs=() which count i arg
     for which in low high default; do
         local line=()
@@ -178,16 +182,20 @@ case_xscreensaver_options() {
     done
     ((${#runs[@]} == 6)) || fail "expected 6 runs, got ${#runs[@]}"
     for arg in "${runs[@]}"; do
+        # A fresh host window for each run, so that only this run's figure can show in it.
+        start_host 320 240 0 0
         # shellcheck disable=SC2086
-        start_vennora --root --window-id "$host" $arg
-        wait_for 30 area_shows_picture 320x240+0+0 "$work/case/screen.png" ||
-            fail "'$arg': nothing drawn"
+        start_vennora --root --window-id "$host_id" $arg
+        wait_for 30 figure_covers_host || fail "'$arg': nothing drawn"
         running || fail "'$arg' was refused: $(cat "$work/case/vennora.err")"
         kill -TERM "$vennora_pid"
         expect_exit 10 0 "after SIGTERM ('$arg')"
         [[ ! -s $work/case/vennora.err ]] || fail "'$arg': $(cat "$work/case/vennora.err")"
+        kill "$host_pid" && wait "$host_pid" || true
+        forget_pid "$host_pid"
     done
-    start_vennora --root --window-id "$host" --speed 101
+    start_host 320 240 0 0
+    start_vennora --root --window-id "$host_id" --speed 101
     expect_exit 10 1 "with --speed 101"
     grep -q -- "--speed takes a whole number from 0 to 100" "$work/case/vennora.err" ||
         fail "no message for --speed 101"
