@@ -14,7 +14,9 @@ class RenderProgress;
 /// written nor read. Nothing is written when RingCount <= 0 or Segment < 1. The points of a
 /// ring are shared out over state.Workers; the tables come out the same as in point order.
 /// Point angles and envelopes, which depend on RingCount and Segment only, are kept in
-/// state.Envelopes for the next call. A call allocates nothing; it uses about 220 KB of stack.
+/// state.Envelopes for the next call. Sines and cosines are evaluated fast, with a bound, and
+/// again with the processor's where the bound allows another rounding (TrigEvaluation::Fast).
+/// A call allocates nothing; it uses about 220 KB of stack.
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
 void Generator3(EngineState& state);
