@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/render_command.h"
 #include "app/startup.h"
 #include "config_ui/unit2.h"
 #include "engine/engine_state.h"
@@ -38,6 +39,10 @@ int RunFullScreen(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A render needs no display: it runs before any toolkit object exists.
+    if (IsRenderCommand(argc, argv)) {
+        return RunRenderCommand(argc, argv);
+    }
     // The switch is read before Qt takes its own options out of the command line.
     const Startup startup = ParseStartup(argc, argv);
     // A host such as XScreenSaver names the window to draw into and ends the saver with SIGTERM,

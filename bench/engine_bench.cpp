@@ -120,6 +120,18 @@ void BM_Wallpaper(benchmark::State& state) {
 }
 BENCHMARK(BM_Wallpaper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// A 4K still from the command line: 3840 x 2160 at Size 17 with one segment, 3291 rings, on
+/// tables of its own.
+void BM_Wallpaper4K(benchmark::State& state) {
+    Scene scene({10, 17, 1, 0, 1});
+    float aspect = 0.0f;
+    for (auto _ : state) {
+        RenderWallpaperStill(*scene.Engine, scene.Image, 3840, 2160, aspect);
+    }
+    state.counters["rings"] = scene.Engine->RingCount;
+}
+BENCHMARK(BM_Wallpaper4K)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

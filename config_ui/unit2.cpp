@@ -19,6 +19,7 @@
 #include "engine/geometry.h"
 #include "engine/numeric.h"
 #include "engine/random.h"
+#include "engine/wallpaper.h"
 #include "platform/screen_metrics.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
@@ -27,19 +28,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-struct WallpaperSize {
-    int32_t Width;
-    int32_t Height;
-};
-
-/// Wallpaper sizes of the "Wallpaper Size" indexes 1 .. 6.
-constexpr WallpaperSize WallpaperSizes[] = {{640, 480},  {800, 600},   {1024, 768},
-                                            {1152, 864}, {1280, 1024}, {1600, 1200}};
-
-/// Largest wallpaper the colour planes hold.
-constexpr int32_t WallpaperWidthLimit = 1600;
-constexpr int32_t WallpaperHeightLimit = 1200;
 
 constexpr int StatusMinimumWidth = 82;
 
@@ -89,13 +77,6 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 }
 
 }  // namespace
-
-void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height) {
-    if (bright >= 1 && bright <= 6) {
-        width = WallpaperSizes[bright - 1].Width;
-        height = WallpaperSizes[bright - 1].Height;
-    }
-}
 
 std::string ComposeSizeStatus(int32_t width, int32_t height, int32_t screenWidth) {
     std::string status = std::to_string(width) + "x" + std::to_string(height);
@@ -211,8 +192,8 @@ void TForm2::FormCreate() {
     WallpaperSizeFor(settings.Bright, state_.WallpaperWidth, state_.WallpaperHeight);
     ShowSizeStatus();
     // The status names the screen's own size; the still is limited to what the planes hold.
-    state_.WallpaperWidth = std::min(state_.WallpaperWidth, WallpaperWidthLimit);
-    state_.WallpaperHeight = std::min(state_.WallpaperHeight, WallpaperHeightLimit);
+    state_.WallpaperWidth = std::min(state_.WallpaperWidth, DialogWallpaperWidthLimit);
+    state_.WallpaperHeight = std::min(state_.WallpaperHeight, DialogWallpaperHeightLimit);
     setFixedSize(400, 425);
     frameImage_ = std::make_unique<TDIB>();
     frameImage_->SetBitCount(24);

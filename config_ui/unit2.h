@@ -31,9 +31,6 @@ struct SettingsFormState {
     int32_t OpenSaveDialogs = 0;
 };
 
-/// Wallpaper size of a "Wallpaper Size" index 1 .. 6; other indexes keep `width` x `height`.
-void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height);
-
 /// "<width>x<height>", followed by "-Your Desktop" when `width` equals `screenWidth`.
 std::string ComposeSizeStatus(int32_t width, int32_t height, int32_t screenWidth);
 

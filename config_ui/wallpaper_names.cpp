@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "present/frame_image.h"
+
 namespace {
 
 /// Whether anything of that exact name is there: a file, a folder, a link (even a dangling one).
@@ -58,7 +60,7 @@ bool IsValidWallpaperName(const std::string& typedName) {
 
 void RequireValidWallpaperName(const std::string& typedName, const std::string& fileName) {
     if (!IsValidWallpaperName(typedName)) {
-        throw std::runtime_error("Cannot create file " + fileName);
+        throw CannotCreateFile(fileName);
     }
 }
 

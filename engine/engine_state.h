@@ -2,6 +2,7 @@
 // pattern tables, placement maps and the rebuild flag, with the capacities of its buffers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ constexpr size_t PlaneCells = size_t{PlaneRows} * PlaneColumns;
 
 /// Pattern tables: entry [r][k] sits at the flat position r * TableColumns + k, so a point past
 /// 1600 continues in the next row. The capacity covers every ring count the forms and the
-/// wallpaper can reach: 1829 rings with one segment end at 1829 * 1601 + 10974.
+/// dialog's wallpapers can reach: 1829 rings with one segment end at 1829 * 1601 + 10974.
+/// A larger still gets tables of its own, in the same layout (see TableSet).
 constexpr int32_t TableColumns = 1601;
 constexpr int32_t TableCapacity = 1829 * TableColumns + 10974 + 1;
 
@@ -113,3 +115,33 @@ struct EngineState {
     /// Point angles and envelopes of the generators, reused while RingCount and Segment stay.
     std::unique_ptr<EnvelopeCache> Envelopes;
 };
+
+/// Three pattern tables in the flat layout of PatternTables ([0] red, [1] green, [2] blue), each
+/// Capacity cells long: the record's own, or larger ones made for one still.
+struct TableSet {
+    int32_t* Tables[3];
+    int64_t Capacity;
+};
+
+/// The most rings tables of `capacity` cells hold: ring p starts at p * TableColumns.
+constexpr int64_t MostRings(int64_t capacity) {
+    return capacity > 0 ? (capacity - 1) / TableColumns : -1;
+}
+
+/// The most points one ring can store in tables of `capacity` cells: 6p + 1 (one segment), cut
+/// at the end of the tables, at its largest over the rings that start inside them.
+constexpr int64_t MostRingPoints(int64_t capacity) {
+    int64_t most = 0;
+    for (int64_t p = 1; p <= MostRings(capacity); ++p) {
+        const int64_t room = capacity - p * TableColumns;
+        most = std::max(most, std::min(6 * p + 1, room));
+    }
+    return most;
+}
+
+/// The record's own tables.
+inline TableSet EngineTables(EngineState& state) {
+    return {{state.PatternTables[0].Data(), state.PatternTables[1].Data(),
+             state.PatternTables[2].Data()},
+            TableCapacity};
+}

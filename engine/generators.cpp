@@ -5,55 +5,64 @@
 #include "engine/patterns.h"
 
 void Generator1(EngineState& state) {
-    RunPattern<patterns::Pattern1>(state);
+    RunPattern<patterns::Pattern1>(state, EngineTables(state), nullptr, false);
 }
 void Generator2(EngineState& state) {
-    RunPattern<patterns::Pattern2>(state);
+    RunPattern<patterns::Pattern2>(state, EngineTables(state), nullptr, false);
 }
 void Generator3(EngineState& state) {
-    RunPattern<patterns::Pattern3>(state);
+    RunPattern<patterns::Pattern3>(state, EngineTables(state), nullptr, false);
 }
 void Generator4(EngineState& state) {
-    RunPattern<patterns::Pattern4>(state);
+    RunPattern<patterns::Pattern4>(state, EngineTables(state), nullptr, false);
 }
 void Generator5(EngineState& state) {
-    RunPattern<patterns::Pattern5>(state);
+    RunPattern<patterns::Pattern5>(state, EngineTables(state), nullptr, false);
 }
 void Generator6(EngineState& state) {
-    RunPattern<patterns::Pattern6>(state);
+    RunPattern<patterns::Pattern6>(state, EngineTables(state), nullptr, false);
 }
 void Generator7(EngineState& state) {
-    RunPattern<patterns::Pattern7>(state);
+    RunPattern<patterns::Pattern7>(state, EngineTables(state), nullptr, false);
 }
 void Generator8(EngineState& state) {
-    RunPattern<patterns::Pattern8>(state);
+    RunPattern<patterns::Pattern8>(state, EngineTables(state), nullptr, false);
 }
 void Generator9(EngineState& state) {
-    RunPattern<patterns::Pattern9>(state);
+    RunPattern<patterns::Pattern9>(state, EngineTables(state), nullptr, false);
 }
 void Generator10(EngineState& state) {
-    RunPattern<patterns::Pattern10>(state);
+    RunPattern<patterns::Pattern10>(state, EngineTables(state), nullptr, false);
 }
 void Generator11(EngineState& state) {
-    RunPattern<patterns::Pattern11>(state);
+    RunPattern<patterns::Pattern11>(state, EngineTables(state), nullptr, false);
 }
 void Generator12(EngineState& state) {
-    RunPattern<patterns::Pattern12>(state);
+    RunPattern<patterns::Pattern12>(state, EngineTables(state), nullptr, false);
 }
 
 namespace {
 
-using GeneratorFunction = void (*)(EngineState&);
+using PatternRun = void (*)(EngineState&, const TableSet&, RenderProgress*, bool);
 
-constexpr GeneratorFunction Generators[12] = {Generator1, Generator2,  Generator3,  Generator4,
-                                              Generator5, Generator6,  Generator7,  Generator8,
-                                              Generator9, Generator10, Generator11, Generator12};
+constexpr PatternRun Patterns[12] = {
+    RunPattern<patterns::Pattern1>,  RunPattern<patterns::Pattern2>,
+    RunPattern<patterns::Pattern3>,  RunPattern<patterns::Pattern4>,
+    RunPattern<patterns::Pattern5>,  RunPattern<patterns::Pattern6>,
+    RunPattern<patterns::Pattern7>,  RunPattern<patterns::Pattern8>,
+    RunPattern<patterns::Pattern9>,  RunPattern<patterns::Pattern10>,
+    RunPattern<patterns::Pattern11>, RunPattern<patterns::Pattern12>};
 
 }  // namespace
 
 void RunGenerator(EngineState& state, int32_t pattern) {
+    RunGenerator(state, pattern, EngineTables(state));
+}
+
+void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
+                  RenderProgress* progress, TrigEvaluation evaluation) {
     if (pattern < 1 || pattern > 12 || state.Settings.Segment < 1) {
         return;
     }
-    Generators[pattern - 1](state);
+    Patterns[pattern - 1](state, tables, progress, evaluation == TrigEvaluation::Exact);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct EngineState;
+struct TableSet;
+class RenderProgress;
 
 /// Generator1 .. Generator12 read RingCount, Segment and the phases as they are at the call and
 /// write cells [p][0 .. nearest(6p / Segment)] of the three tables for p = 1 .. RingCount, each
@@ -12,7 +14,9 @@ struct EngineState;
 /// written nor read. Nothing is written when RingCount <= 0 or Segment < 1. The points of a
 /// ring are shared out over state.Workers; the tables come out the same as in point order.
 /// Point angles and envelopes, which depend on RingCount and Segment only, are kept in
-/// state.Envelopes for the next call. A call allocates nothing; it uses about 220 KB of stack.
+/// state.Envelopes for the next call. Sines and cosines are evaluated fast, with a bound, and
+/// again with the processor's where the bound allows another rounding (TrigEvaluation::Fast).
+/// A call allocates nothing; it uses about 220 KB of stack.
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
 void Generator3(EngineState& state);
@@ -29,3 +33,16 @@ void Generator12(EngineState& state);
 /// Runs the generator numbered `pattern`; a pattern outside 1..12, or Segment < 1 (only a
 /// hand-edited setting gives it), runs none and leaves the tables as they are.
 void RunGenerator(EngineState& state, int32_t pattern);
+
+/// How a call evaluates sines and cosines. Fast: the C library's, with a bound on the distance
+/// from the processor's carried through each formula; a value whose bound allows another
+/// rounding is evaluated again with the processor's. Exact: the processor's throughout. Both
+/// give the same tables, bit for bit.
+enum class TrigEvaluation { Fast, Exact };
+
+/// The same on `tables` instead of the record's own: the same cells by the same rules, cut at
+/// tables.Capacity instead of TableCapacity. Per-ring buffers larger than the record's tables
+/// need are allocated for the call. `progress`, when given, hears of each ring done.
+void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
+                  RenderProgress* progress = nullptr,
+                  TrigEvaluation evaluation = TrigEvaluation::Fast);

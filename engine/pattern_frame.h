@@ -6,13 +6,16 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <type_traits>
 
+#include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
 #include "engine/envelope_cache.h"
 #include "engine/numeric.h"
 #include "engine/point_workers.h"
+#include "engine/render_progress.h"
 
 /// Which point of the previous ring a pattern's channel formulas read.
 enum class PreviousPoint { None, Same, Before };
@@ -25,21 +28,40 @@ struct Phases {
 };
 
 /// What a channel formula sees of one point: its angles, its envelope and the cells of the
-/// previous ring it reads (0 for a pattern that reads none).
-struct PointValues {
+/// previous ring it reads (0 for a pattern that reads none), all exact, and the pattern's keyed
+/// term as the evaluation (exact: Extended, fast: Bounded) works it out.
+template <class T>
+struct PointValuesOf {
     Extended Theta;
     Extended Sigma;
     Extended E;
     Extended Red;
     Extended Green;
     Extended Blue;
-    Extended Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
+    T Keyed;  // the pattern's KeyedTerm of the cell it names, if it has one
 };
+
+/// The three unrounded channel values of one point.
+template <class T>
+struct ChannelsOf {
+    T Red;
+    T Green;
+    T Blue;
+};
+
+/// The types a pattern's formulas work in under the evaluation M (ExactTrig or FastTrig).
+template <class M>
+using ValueOf = typename M::Value;
+template <class M>
+using PointOf = PointValuesOf<typename M::Value>;
+template <class M>
+using ChannelsFor = ChannelsOf<typename M::Value>;
 
 /// Remembers a pattern's keyed term for the previous-ring values met so far in a ring: the term
 /// depends on the point only through that value (the ring's constants aside), and a ring's
 /// values repeat, so each distinct value costs its sines once. Bit-exact: a remembered term is
 /// the one computed for the same key.
+template <class T = Extended>
 class KeyedTermMemo {
   public:
     KeyedTermMemo() { Clear(); }
@@ -52,7 +74,7 @@ class KeyedTermMemo {
     }
 
     template <class Compute>
-    Extended Get(int32_t key, Compute compute) {
+    T Get(int32_t key, Compute compute) {
         uint32_t slot = static_cast<uint32_t>(key) & (Slots - 1);
         if (keys_[slot] != key) {
             keys_[slot] = key;
@@ -64,8 +86,11 @@ class KeyedTermMemo {
   private:
     static constexpr int32_t Slots = 512;
     int32_t keys_[Slots];
-    Extended values_[Slots];
+    T values_[Slots];
 };
+
+/// The memo of a generator call: fast terms with their bounds, or exact ones with no bound.
+using CallMemo = KeyedTermMemo<Bounded>;
 
 /// Stands in for the memo of a pattern without a keyed term.
 struct NoMemo {};
@@ -73,7 +98,7 @@ struct NoMemo {};
 /// One thread's memo during a call, kept over the ranges of one ring that the thread runs.
 struct ThreadMemo {
     int32_t Ring = 0;  // the ring whose terms it holds; 0 none
-    KeyedTermMemo Terms;
+    CallMemo Terms;
 };
 
 /// Threads with a memo of their own; any further ones keep a memo per range.
@@ -82,21 +107,35 @@ constexpr int MaxMemoThreads = 8;
 template <class Pattern>
 constexpr bool HasKeyedTerm = Pattern::KeyChannel >= 0;
 
-/// The three unrounded channel values of one point.
-struct Channels {
-    Extended Red;
-    Extended Green;
-    Extended Blue;
-};
+/// The most points a ring can store in the engine's own tables: ring 1829 with one segment.
+constexpr int32_t MaxRingPoints = static_cast<int32_t>(MostRingPoints(TableCapacity));
 
-/// The most points a ring can store below TableCapacity: ring 1829 with one segment.
-constexpr int32_t MaxRingPoints = [] {
-    int64_t most = 0;
-    for (int64_t p = 1; p * TableColumns < TableCapacity; ++p) {
-        most = std::max(most, std::min(6 * p + 1, TableCapacity - p * TableColumns));
+/// The most rings a call on the engine's own tables runs.
+constexpr int32_t MaxRings = static_cast<int32_t>(MostRings(TableCapacity));
+
+/// A buffer of one call: on the stack while the call's tables are the engine's own, allocated
+/// for the call (and given back with it) when they are larger.
+template <class T, size_t StackCount>
+class CallBuffer {
+  public:
+    explicit CallBuffer(int64_t count) {
+        if (count > static_cast<int64_t>(StackCount)) {
+            heap_.reset(new T[static_cast<size_t>(count)]);
+            data_ = heap_.get();
+        }
     }
-    return static_cast<int32_t>(most);
-}();
+    CallBuffer(const CallBuffer&) = delete;
+    CallBuffer& operator=(const CallBuffer&) = delete;
+
+    T* Data() { return data_; }
+    T& operator[](int64_t i) { return data_[i]; }
+    const T& operator[](int64_t i) const { return data_[i]; }
+
+  private:
+    T stack_[StackCount];
+    std::unique_ptr<T[]> heap_;
+    T* data_ = stack_;
+};
 
 /// β before the first ring: the single-precision number nearest π/15.
 inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
@@ -105,11 +144,15 @@ inline constexpr float BetaStart = std::bit_cast<float>(0x3E567750u);
 /// cost more than it saves.
 constexpr int32_t MinParallelPoints = 32;
 
-/// A channel value as stored: the low 32 bits of |nearest(x)|.
-inline int32_t StoredChannel(Extended x) {
-    int64_t rounded = nearest(x);
+/// A channel value as stored, from nearest(x): the low 32 bits of its magnitude.
+inline int32_t StoredRounded(int64_t rounded) {
     uint64_t magnitude = rounded < 0 ? 0 - static_cast<uint64_t>(rounded) : rounded;
     return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+}
+
+/// A channel value as stored: the low 32 bits of |nearest(x)|.
+inline int32_t StoredChannel(Extended x) {
+    return StoredRounded(nearest(x));
 }
 
 /// One ring's work, shared by the threads that evaluate its points.
@@ -128,6 +171,7 @@ struct RingJob {
     int64_t FirstCell;  // flat position of point 0 of the ring
     int64_t ReadCell;   // flat position that point 0 reads in the previous ring
     int32_t WaveStart;  // point number of range position 0
+    bool Exact;         // the processor's sine and cosine throughout, no fast evaluation
 };
 
 /// Reads a previous-ring cell; the cell before [0][0] (point 0 of ring 1) reads as 0.
@@ -143,17 +187,71 @@ struct NoWait {
     void Published(int32_t) const {}
 };
 
+/// E := sqrt(cos(α/2))·cos(S·θ/2) of a point, rounded to a float: fast where the bound allows
+/// only one float, else with the processor's cosine.
+template <class Pattern>
+float PointEnvelopeOf(const RingJob<Pattern>& job, Extended theta) {
+    const Extended angle = job.Segment * theta / 2.0L;
+    float e = 0.0f;
+    if (job.Exact || !CertainFloat(job.SqrtCosHalfAlpha * FastTrig::Cos(angle), e)) {
+        e = static_cast<float>(job.SqrtCosHalfAlpha * Cos(angle));
+    }
+    return e;
+}
+
+/// The pattern's keyed term of the cell value `key`, exact (no bound) or fast.
+template <class Pattern>
+Bounded KeyedTermOf(const RingJob<Pattern>& job, int32_t key) {
+    if (job.Exact) {
+        return Pattern::template KeyedTerm<ExactTrig>(*job.PhaseValues, job.RingValues, key);
+    }
+    return Pattern::template KeyedTerm<FastTrig>(*job.PhaseValues, job.RingValues, key);
+}
+
+/// The three stored values of a point: the fast evaluation's where its bounds allow only one
+/// rounding for each channel, else the exact evaluation's (with an exact keyed term).
+template <class Pattern>
+void StoredChannels(const RingJob<Pattern>& job, const PointValuesOf<Bounded>& point,
+                    int32_t (&stored)[3]) {
+    if (!job.Exact) {
+        const ChannelsOf<Bounded> x =
+            Pattern::template Evaluate<FastTrig>(*job.PhaseValues, job.RingValues, point);
+        int64_t rounded[3];
+        if (CertainNearest(x.Red, rounded[0]) && CertainNearest(x.Green, rounded[1]) &&
+            CertainNearest(x.Blue, rounded[2])) {
+            for (int c = 0; c < 3; ++c) {
+                stored[c] = StoredRounded(rounded[c]);
+            }
+            return;
+        }
+    }
+    PointValuesOf<Extended> exact{point.Theta, point.Sigma, point.E,      point.Red,
+                                  point.Green, point.Blue,  point.Keyed.V};
+    if constexpr (HasKeyedTerm<Pattern>) {
+        if (point.Keyed.E != 0) {
+            const int32_t key =
+                static_cast<int32_t>(Pattern::KeyChannel == 0 ? point.Red : point.Green);
+            exact.Keyed =
+                Pattern::template KeyedTerm<ExactTrig>(*job.PhaseValues, job.RingValues, key);
+        }
+    }
+    const ChannelsOf<Extended> x =
+        Pattern::template Evaluate<ExactTrig>(*job.PhaseValues, job.RingValues, exact);
+    stored[0] = StoredChannel(x.Red);
+    stored[1] = StoredChannel(x.Green);
+    stored[2] = StoredChannel(x.Blue);
+}
+
 template <class Pattern, class Memo, class Wait = NoWait>
 void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
                    [[maybe_unused]] Memo& memo, [[maybe_unused]] Wait wait = {}) {
     for (int32_t i = begin; i < end; ++i) {
         int32_t k = job.WaveStart + i;
         PointEnvelope& envelope = job.Envelope[k];
-        PointValues point{};
+        PointValuesOf<Bounded> point{};
         point.Theta = envelope.Theta;
         if (!job.EnvelopeReady) {
-            envelope.E =
-                static_cast<float>(job.SqrtCosHalfAlpha * Cos(job.Segment * point.Theta / 2.0L));
+            envelope.E = PointEnvelopeOf(job, point.Theta);
         }
         point.E = envelope.E;
         if constexpr (Pattern::UsesSigma) {
@@ -167,15 +265,15 @@ void EvaluateRange(const RingJob<Pattern>& job, int32_t begin, int32_t end,
             point.Blue = PreviousCell(job.Tables[2], cell);
             if constexpr (HasKeyedTerm<Pattern>) {
                 int32_t key = PreviousCell(job.Tables[Pattern::KeyChannel], cell);
-                point.Keyed = memo.Get(
-                    key, [&] { return Pattern::KeyedTerm(*job.PhaseValues, job.RingValues, key); });
+                point.Keyed = memo.Get(key, [&] { return KeyedTermOf(job, key); });
             }
         }
-        Channels x = Pattern::Evaluate(*job.PhaseValues, job.RingValues, point);
+        int32_t stored[3];
+        StoredChannels(job, point, stored);
         int64_t cell = job.FirstCell + k;
-        job.Tables[0][cell] = StoredChannel(x.Red);
-        job.Tables[1][cell] = StoredChannel(x.Green);
-        job.Tables[2][cell] = StoredChannel(x.Blue);
+        job.Tables[0][cell] = stored[0];
+        job.Tables[1][cell] = stored[1];
+        job.Tables[2][cell] = stored[2];
         wait.Published(k);
     }
 }
@@ -195,7 +293,7 @@ void EvaluatePoints(void* context, int thread, int32_t begin, int32_t end) {
         }
         EvaluateRange(job, begin, end, own.Terms);
     } else {
-        KeyedTermMemo local;
+        CallMemo local;
         EvaluateRange(job, begin, end, local);
     }
 }
@@ -285,28 +383,30 @@ class EnvelopeSource {
     int64_t used_ = 0;
 };
 
-/// The per-call buffers of a generator run, on the caller's stack: θ and E when the cache
-/// cannot hold them, σ, and the threads' memos.
+/// The per-call buffers of a generator run, on the caller's stack for the engine's own tables:
+/// θ and E when the cache cannot hold them, σ, and the threads' memos.
 template <class Pattern>
 struct CallScratch {
-    PointEnvelope OwnEnvelope[MaxRingPoints];
-    float Sigma[MaxRingPoints];
+    explicit CallScratch(int64_t ringPoints) : OwnEnvelope(ringPoints), Sigma(ringPoints) {}
+
+    CallBuffer<PointEnvelope, MaxRingPoints> OwnEnvelope;
+    CallBuffer<float, MaxRingPoints> Sigma;
     [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, ThreadMemo[MaxMemoThreads], NoMemo>
         Memos;
 };
 
 /// The parts of the ring job that stay the same for the whole call.
 template <class Pattern>
-void StartJob(RingJob<Pattern>& job, EngineState& state, const Phases& phases,
-              CallScratch<Pattern>& scratch) {
+void StartJob(RingJob<Pattern>& job, EngineState& state, const TableSet& tables,
+              const Phases& phases, CallScratch<Pattern>& scratch) {
     job.PhaseValues = &phases;
     job.Segment = state.Settings.Segment;
-    job.Sigma = scratch.Sigma;
+    job.Sigma = scratch.Sigma.Data();
     if constexpr (HasKeyedTerm<Pattern>) {
         job.Memos = scratch.Memos;
     }
     for (int c = 0; c < 3; ++c) {
-        job.Tables[c] = state.PatternTables[c].Data();
+        job.Tables[c] = tables.Tables[c];
     }
 }
 
@@ -338,30 +438,31 @@ template <class Pattern>
 void PrepareRingJob(RingJob<Pattern>& job, int32_t p, int32_t points, float alpha, float beta,
                     float thetaStart, EnvelopeSource& envelopes, CallScratch<Pattern>& scratch) {
     bool ready = false;
-    PointEnvelope* envelope = envelopes.Next(points, scratch.OwnEnvelope, ready);
-    SetUpRing(job, p, points, alpha, beta, thetaStart, envelope, ready, scratch.Sigma);
+    PointEnvelope* envelope = envelopes.Next(points, scratch.OwnEnvelope.Data(), ready);
+    SetUpRing(job, p, points, alpha, beta, thetaStart, envelope, ready, scratch.Sigma.Data());
 }
 
 /// α and β ring after ring, and each ring's points, as the call's ring loop meets them.
 template <class Pattern>
 class RingSteps {
   public:
-    RingSteps(int32_t rings, int32_t segment, const Phases& phases)
+    RingSteps(int32_t rings, int32_t segment, const Phases& phases, int64_t capacity)
         : alphaStep_(Pi / rings),
           betaStep_(Pi / ((Pattern::BetaConstant + phases.Phi2) * rings)),
           alpha_(static_cast<float>(-Pi / rings)),
-          segment_(segment) {}
+          segment_(segment),
+          capacity_(capacity) {}
 
     /// Advances α and β to ring p and gives its points; false, with nothing advanced, once
-    /// ring p would start at or past TableCapacity.
+    /// ring p would start at or past the end of the tables.
     bool Next(int32_t p, int32_t& points) {
         const int64_t firstCell = int64_t{p} * TableColumns;
-        if (firstCell >= TableCapacity) {
+        if (firstCell >= capacity_) {
             return false;
         }
         beta_ = static_cast<float>(beta_ + betaStep_);
         alpha_ = static_cast<float>(alpha_ + alphaStep_);
-        points = static_cast<int32_t>(std::min(PointsOf(p, segment_), TableCapacity - firstCell));
+        points = static_cast<int32_t>(std::min(PointsOf(p, segment_), capacity_ - firstCell));
         return true;
     }
 
@@ -379,10 +480,8 @@ class RingSteps {
     float alpha_;
     float beta_ = BetaStart;
     int32_t segment_;
+    int64_t capacity_;
 };
-
-/// The most rings a call runs: the ring loop ends at the first ring that starts at TableCapacity.
-constexpr int32_t MaxRings = static_cast<int32_t>((TableCapacity - 1) / TableColumns);
 
 /// Threads that a pipelined call can use; with more the call runs ring by ring.
 constexpr int PipelineLanes = 2;
@@ -397,18 +496,27 @@ struct RingPipeline {
     struct alignas(64) Lane {
         PointEnvelope OwnEnvelope[TableColumns];
         float Sigma[TableColumns];
-        [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, KeyedTermMemo, NoMemo> Memo;
+        [[maybe_unused]] std::conditional_t<HasKeyedTerm<Pattern>, CallMemo, NoMemo> Memo;
     };
+
+    /// What a ring's job needs besides Base, worked out before the lanes start.
+    struct RingPlan {
+        float Alpha;
+        float Beta;
+        int32_t Points;
+        bool Ready;
+        PointEnvelope* Entries;  // the cache's entries of the ring; null: the lane's
+    };
+
+    /// For rings 1 .. `rings` at most.
+    explicit RingPipeline(int32_t rings) : Plans(int64_t{rings} + 1), Stored(int64_t{rings} + 1) {}
 
     RingJob<Pattern> Base;  // the parts of every ring's job that stay the same
     float ThetaStart;
     int32_t Rings;
-    float Alpha[MaxRings + 1];
-    float Beta[MaxRings + 1];
-    int32_t Points[MaxRings + 1];
-    PointEnvelope* Entries[MaxRings + 1];  // the cache's entries of the ring; null: the lane's
-    bool Ready[MaxRings + 1];
-    std::atomic<int32_t> Stored[MaxRings + 1];  // points of the ring stored so far
+    CallBuffer<RingPlan, MaxRings + 1> Plans;
+    CallBuffer<std::atomic<int32_t>, MaxRings + 1> Stored;  // points of the ring stored so far
+    RenderProgress* Progress = nullptr;                     // told by the calling thread's lane
     alignas(64) std::atomic<int32_t> NextRing;
     Lane Lanes[PipelineLanes];
 };
@@ -438,13 +546,13 @@ struct RingWait {
             return;
         }
         constexpr int32_t ahead = Pattern::Read == PreviousPoint::Same ? 1 : 0;
-        int32_t need = std::min(k + ahead, Pipe->Points[Ring - 1]);
+        int32_t need = std::min(k + ahead, Pipe->Plans[Ring - 1].Points);
         if (Known < need) {
             WaitFor(Pipe->Stored[Ring - 1], need, Known);
         }
         if (Pattern::Read == PreviousPoint::Before && k == 0 && Ring >= 3) {
             int32_t done = 0;
-            WaitFor(Pipe->Stored[Ring - 2], Pipe->Points[Ring - 2], done);
+            WaitFor(Pipe->Stored[Ring - 2], Pipe->Plans[Ring - 2].Points, done);
         }
     }
 
@@ -457,14 +565,14 @@ template <class Pattern>
 void RunPipelinedRing(RingPipeline<Pattern>& pipe, typename RingPipeline<Pattern>::Lane& lane,
                       int32_t p) {
     RingJob<Pattern> job = pipe.Base;
-    const int32_t points = pipe.Points[p];
-    PointEnvelope* envelope = pipe.Entries[p] != nullptr ? pipe.Entries[p] : lane.OwnEnvelope;
-    SetUpRing(job, p, points, pipe.Alpha[p], pipe.Beta[p], pipe.ThetaStart, envelope, pipe.Ready[p],
+    const auto& plan = pipe.Plans[p];
+    PointEnvelope* envelope = plan.Entries != nullptr ? plan.Entries : lane.OwnEnvelope;
+    SetUpRing(job, p, plan.Points, plan.Alpha, plan.Beta, pipe.ThetaStart, envelope, plan.Ready,
               lane.Sigma);
     if constexpr (HasKeyedTerm<Pattern>) {
         lane.Memo.Clear();
     }
-    EvaluateRange(job, 0, points, lane.Memo, RingWait<Pattern>{&pipe, p});
+    EvaluateRange(job, 0, plan.Points, lane.Memo, RingWait<Pattern>{&pipe, p});
 }
 
 /// One thread's part of a pipelined call: rings, taken one at a time, until none is left.
@@ -473,6 +581,9 @@ void RunPipelineLane(void* context, int thread, int32_t, int32_t) {
     auto& pipe = *static_cast<RingPipeline<Pattern>*>(context);
     for (int32_t p; (p = pipe.NextRing.fetch_add(1, std::memory_order_relaxed)) <= pipe.Rings;) {
         RunPipelinedRing(pipe, pipe.Lanes[thread], p);
+        if (thread == 0 && pipe.Progress != nullptr) {
+            pipe.Progress->RingsComputed(p, pipe.Rings);
+        }
     }
 }
 
@@ -484,31 +595,34 @@ bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
         workers->ThreadCount() > PipelineLanes) {
         return false;
     }
-    int32_t lastRing = std::min(rings, MaxRings);
-    return RingSteps<Pattern>::PointsOf(lastRing, segment) <= TableColumns;
+    return RingSteps<Pattern>::PointsOf(rings, segment) <= TableColumns;
 }
 
 /// A call with its rings side by side (see RingPipeline); the same tables as ring by ring.
+/// `rings` is the call's ring count cut at the last ring that starts inside the tables.
 template <class Pattern>
-void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& workers) {
-    const int32_t rings = state.RingCount;
+void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, const Phases& phases,
+                  PointWorkers& workers, RenderProgress* progress, bool exact) {
     const int32_t segment = state.Settings.Segment;
-    RingPipeline<Pattern> pipe;
+    RingPipeline<Pattern> pipe(rings);
     pipe.Base = RingJob<Pattern>{};
     pipe.Base.PhaseValues = &phases;
     pipe.Base.Segment = segment;
+    pipe.Base.Exact = exact;
     for (int c = 0; c < 3; ++c) {
-        pipe.Base.Tables[c] = state.PatternTables[c].Data();
+        pipe.Base.Tables[c] = tables.Tables[c];
     }
     pipe.ThetaStart = static_cast<float>(-Pi / segment);
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
-    RingSteps<Pattern> steps(rings, segment, phases);
+    pipe.Progress = progress;
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
+    RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     int32_t p = 1;
     for (int32_t points = 0; p <= rings && steps.Next(p, points); ++p) {
-        pipe.Alpha[p] = steps.Alpha();
-        pipe.Beta[p] = steps.Beta();
-        pipe.Points[p] = points;
-        pipe.Entries[p] = envelopes.Next(points, nullptr, pipe.Ready[p]);
+        auto& plan = pipe.Plans[p];
+        plan.Alpha = steps.Alpha();
+        plan.Beta = steps.Beta();
+        plan.Points = points;
+        plan.Entries = envelopes.Next(points, nullptr, plan.Ready);
         pipe.Stored[p].store(0, std::memory_order_relaxed);
     }
     pipe.Rings = p - 1;
@@ -517,33 +631,40 @@ void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& worker
     envelopes.Finish();
 }
 
-/// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
-/// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
-/// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+/// One generator call on `tables`: rings 1 .. RingCount from the centre outward, each from the
+/// ring before. Cells at or past tables.Capacity are neither written nor read; the ring loop
+/// ends at the first ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+/// `progress`, when given, hears of the rings done on the calling thread. `exact` evaluates
+/// with the processor's sine and cosine only; the tables come out the same either way.
 template <class Pattern>
-void RunPattern(EngineState& state) {
-    const int32_t rings = state.RingCount;
+void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* progress, bool exact) {
     const int32_t segment = state.Settings.Segment;
-    if (rings <= 0 || segment < 1) {
+    if (state.RingCount <= 0 || segment < 1) {
         return;
     }
+    const auto rings =
+        static_cast<int32_t>(std::min<int64_t>(state.RingCount, MostRings(tables.Capacity)));
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
     if (CanPipeline<Pattern>(workers, rings, segment)) {
-        RunPipelined<Pattern>(state, phases, *workers);
+        RunPipelined<Pattern>(state, tables, rings, phases, *workers, progress, exact);
         return;
     }
     const float thetaStart = static_cast<float>(-Pi / segment);
-    CallScratch<Pattern> scratch;
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    CallScratch<Pattern> scratch(MostRingPoints(tables.Capacity));
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
     RingJob<Pattern> job{};
-    StartJob(job, state, phases, scratch);
-    RingSteps<Pattern> steps(rings, segment, phases);
+    StartJob(job, state, tables, phases, scratch);
+    job.Exact = exact;
+    RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     for (int32_t p = 1, points = 0; p <= rings && steps.Next(p, points); ++p) {
         PrepareRingJob(job, p, points, steps.Alpha(), steps.Beta(), thetaStart, envelopes, scratch);
         EvaluateRing(job, points, workers);
+        if (progress != nullptr) {
+            progress->RingsComputed(p, rings);
+        }
     }
     envelopes.Finish();
 }

@@ -12,13 +12,16 @@
 
 namespace patterns {
 
-inline Extended Sq(Extended u) {
+template <class T>
+T Sq(const T& u) {
     return u * u;
 }
-inline Extended Cube(Extended u) {
+template <class T>
+T Cube(const T& u) {
     return u * (u * u);
 }
-inline Extended Fourth(Extended u) {
+template <class T>
+T Fourth(const T& u) {
     return (u * u) * (u * u);
 }
 
@@ -40,20 +43,21 @@ struct SweepRing : RingAngles {
 };
 
 /// X_green's sine: sin(R′/d + α + φ2).
-template <int Divisor>
-Extended SweepKeyedTerm(const Phases& f, const SweepRing& r, Extended red) {
-    return Sin(red / static_cast<Extended>(Divisor) + r.Alpha + f.Phi2);
+template <class M, int Divisor>
+ValueOf<M> SweepKeyedTerm(const Phases& f, const SweepRing& r, Extended red) {
+    return M::Sin(red / static_cast<Extended>(Divisor) + r.Alpha + f.Phi2);
 }
 
 /// X_red = cos(σ)·(sin(B′/d + θ + φ1)²·(300·E)), X_green = sin(β)·(sin(R′/d + α + φ2)²·(300·E)),
 /// X_blue = cos(σ + β)·(sin(G′/d + α + θ + φ3)²·(300·E)).
-template <int Divisor>
-Channels SweepChannels(const Phases& f, const SweepRing& r, const PointValues& x) {
+template <class M, int Divisor>
+ChannelsFor<M> SweepChannels(const Phases& f, const SweepRing& r, const PointOf<M>& x) {
     const Extended d = Divisor;
     Extended e300 = 300.0L * x.E;
-    return {Cos(x.Sigma) * (Sq(Sin(x.Blue / d + x.Theta + f.Phi1)) * e300),
-            r.SinBeta * (Sq(x.Keyed) * e300),
-            Cos(x.Sigma + r.Beta) * (Sq(Sin(x.Green / d + r.Alpha + x.Theta + f.Phi3)) * e300)};
+    return {
+        M::Cos(x.Sigma) * (Sq(M::Sin(x.Blue / d + x.Theta + f.Phi1)) * e300),
+        r.SinBeta * (Sq(x.Keyed) * e300),
+        M::Cos(x.Sigma + r.Beta) * (Sq(M::Sin(x.Green / d + r.Alpha + x.Theta + f.Phi3)) * e300)};
 }
 
 inline SweepRing SweepPrepare(Extended alpha, Extended beta) {
@@ -66,11 +70,13 @@ struct Pattern1 : SweepFrame {
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return SweepKeyedTerm<100>(f, r, red);
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return SweepKeyedTerm<M, 100>(f, r, red);
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
-        return SweepChannels<100>(f, r, x);
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
+        return SweepChannels<M, 100>(f, r, x);
     }
 };
 
@@ -80,11 +86,13 @@ struct Pattern2 : SweepFrame {
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return SweepKeyedTerm<200>(f, r, red);
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return SweepKeyedTerm<M, 200>(f, r, red);
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
-        return SweepChannels<200>(f, r, x);
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
+        return SweepChannels<M, 200>(f, r, x);
     }
 };
 
@@ -106,11 +114,12 @@ struct Pattern3 {
             {Sq(Sin(f.Phi1 + alpha)) * (5.0L + f.Phi1), Sq(Sin(f.Phi2 + alpha)) * (5.0L + f.Phi2),
              Sq(Sin(f.Phi3 + alpha)) * (5.0L + f.Phi3)}};
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
-        Extended p = Cube(Sin((3.0L + f.Phi1 + f.Phi2) * x.Theta));
-        return {Sq(Sin(p - r.Shift[0])) * e200, Sq(Sin(p - r.Shift[1])) * e200,
-                Sq(Sin(p - r.Shift[2])) * e200};
+        ValueOf<M> p = Cube(M::Sin((3.0L + f.Phi1 + f.Phi2) * x.Theta));
+        return {Sq(M::Sin(p - r.Shift[0])) * e200, Sq(M::Sin(p - r.Shift[1])) * e200,
+                Sq(M::Sin(p - r.Shift[2])) * e200};
     }
 };
 
@@ -127,11 +136,12 @@ struct Pattern4 : SweepFrame {
         Extended alpha = a;
         return {{alpha, b}, Sq(Sin(f.Phi1 * alpha)), Sin(f.Phi2 * alpha)};
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
-        Extended q = Fourth(Sin((1.0L + f.Phi1) * x.Theta)) - r.SinPhi1AlphaSq;
-        return {(Sin(f.Phi1 * x.Theta) + q) * e200, (r.SinPhi2Alpha + q) * e200,
-                (Sin(f.Phi3 * x.Sigma * r.Beta) + q) * e200};
+        ValueOf<M> q = Fourth(M::Sin((1.0L + f.Phi1) * x.Theta)) - r.SinPhi1AlphaSq;
+        return {(M::Sin(f.Phi1 * x.Theta) + q) * e200, (r.SinPhi2Alpha + q) * e200,
+                (M::Sin(f.Phi3 * x.Sigma * r.Beta) + q) * e200};
     }
 };
 
@@ -154,15 +164,17 @@ struct Pattern5 : AngleFrame {
     }
     /// sin(R′/500 + α + φ2)
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return Sin(red / 500.0L + r.Alpha + f.Phi2);
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
+        return M::Sin(red / 500.0L + r.Alpha + f.Phi2);
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e300 = 300.0L * x.E;
-        return {Cos(x.Theta * f.Phi2) * (Sq(Sin(x.Blue / 500.0L + x.Theta + f.Phi1)) * e300),
+        return {M::Cos(x.Theta * f.Phi2) * (Sq(M::Sin(x.Blue / 500.0L + x.Theta + f.Phi1)) * e300),
                 r.SinAlphaPhi3 * (Sq(x.Keyed) * e300),
-                Cos(x.Theta * r.Alpha * f.Phi1) *
-                    (Sq(Sin(x.Green / 500.0L + r.Alpha + x.Theta + f.Phi3)) * e300)};
+                M::Cos(x.Theta * r.Alpha * f.Phi1) *
+                    (Sq(M::Sin(x.Green / 500.0L + r.Alpha + x.Theta + f.Phi3)) * e300)};
     }
 };
 
@@ -175,8 +187,9 @@ struct PhaseDistanceRing : RingAngles {
 /// The green channel's cos(α·φ3 + G′/500) of patterns 6 and 7.
 struct PhaseDistanceKey {
     static constexpr int KeyChannel = 1;
-    static Extended KeyedTerm(const Phases&, const PhaseDistanceRing& r, Extended green) {
-        return Cos(r.AlphaPhi3 + green / 500.0L);
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const PhaseDistanceRing& r, Extended green) {
+        return M::Cos(r.AlphaPhi3 + green / 500.0L);
     }
 };
 
@@ -189,12 +202,13 @@ struct Pattern6 : AngleFrame, PhaseDistanceKey {
         Extended alpha = a;
         return {{{alpha, b}, alpha * f.Phi3}, Sq(alpha - f.Phi2)};
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e300 = 300.0L * x.E;
-        return {Sq(x.Theta - f.Phi1) * e300 + Sq(Cos(x.Theta * f.Phi2 + x.Blue / 500.0L)),
+        return {Sq(x.Theta - f.Phi1) * e300 + Sq(M::Cos(x.Theta * f.Phi2 + x.Blue / 500.0L)),
                 r.GreenDistance * e300 + Sq(x.Keyed),
                 Sq(r.Alpha - x.Theta - f.Phi3) * e300 +
-                    Sq(Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L))};
+                    Sq(M::Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L))};
     }
 };
 
@@ -207,13 +221,14 @@ struct Pattern7 : AngleFrame, PhaseDistanceKey {
         Extended alpha = a;
         return {{{alpha, b}, alpha * f.Phi3}, Sq(alpha - f.Phi2 / 2.0L) / 2.0L};
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
-        Extended red =
-            Sq(x.Theta - f.Phi1 / 2.0L) / 2.0L + Sq(Cos(x.Theta * f.Phi2 + x.Blue / 500.0L));
-        Extended green = r.GreenDistance + Sq(x.Keyed);
-        Extended blue = Sq(r.Alpha - x.Theta - f.Phi3 / 2.0L) / 2.0L +
-                        Sq(Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L));
+        ValueOf<M> red =
+            Sq(x.Theta - f.Phi1 / 2.0L) / 2.0L + Sq(M::Cos(x.Theta * f.Phi2 + x.Blue / 500.0L));
+        ValueOf<M> green = r.GreenDistance + Sq(x.Keyed);
+        ValueOf<M> blue = Sq(r.Alpha - x.Theta - f.Phi3 / 2.0L) / 2.0L +
+                          Sq(M::Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L));
         return {Sq(red) * e200, Sq(green) * e200, Sq(blue) * e200};
     }
 };
@@ -236,16 +251,19 @@ struct Pattern8 : AngleFrame {
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
     /// sin((α + φ2)²/5 + cos(α·φ2·G′/500)²)
     static constexpr int KeyChannel = 1;
-    static Extended KeyedTerm(const Phases&, const Ring& r, Extended green) {
-        return Sin(r.GreenShift + Sq(Cos(r.AlphaPhi2 * green / 500.0L)));
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended green) {
+        return M::Sin(r.GreenShift + Sq(M::Cos(r.AlphaPhi2 * green / 500.0L)));
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
         return {
-            Sin(Sq(x.Theta + f.Phi1) / 5.0L + Sq(Cos(x.Theta * f.Phi1 * x.Red / 500.0L))) * e200,
+            M::Sin(Sq(x.Theta + f.Phi1) / 5.0L + Sq(M::Cos(x.Theta * f.Phi1 * x.Red / 500.0L))) *
+                e200,
             x.Keyed * e200,
-            Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
-                Sq(Cos(x.Theta * r.Alpha * f.Phi3 * x.Blue / 500.0L))) *
+            M::Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
+                   Sq(M::Cos(x.Theta * r.Alpha * f.Phi3 * x.Blue / 500.0L))) *
                 e200};
     }
 };
@@ -256,16 +274,19 @@ struct Pattern9 : AngleFrame {
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
     /// sin((α + φ2)²/5 + cos((α·φ2·R′/500)²))
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return Sin(r.GreenShift + Cos(Sq(r.AlphaPhi2 * red / 500.0L)));
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return M::Sin(r.GreenShift + M::Cos(Sq(r.AlphaPhi2 * red / 500.0L)));
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
         return {
-            Sin(Sq(x.Theta + f.Phi1) / 5.0L + Cos(Sq(x.Theta * f.Phi1 * x.Blue / 500.0L))) * e200,
+            M::Sin(Sq(x.Theta + f.Phi1) / 5.0L + M::Cos(Sq(x.Theta * f.Phi1 * x.Blue / 500.0L))) *
+                e200,
             x.Keyed * e200,
-            Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
-                Cos(Sq(x.Theta * r.Alpha * f.Phi3 * x.Green / 500.0L))) *
+            M::Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
+                   M::Cos(Sq(x.Theta * r.Alpha * f.Phi3 * x.Green / 500.0L))) *
                 e200};
     }
 };
@@ -294,16 +315,19 @@ struct Pattern10 : SigmaFrame {
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
     /// sin((β + φ3)²/3 − cos((β·φ2·R′/500)²))
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return Sin(r.BetaPhi3Sq / 3.0L - Cos(Sq(r.BetaPhi2 * red / 500.0L)));
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return M::Sin(r.BetaPhi3Sq / 3.0L - M::Cos(Sq(r.BetaPhi2 * red / 500.0L)));
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
         return {
-            Sin(Sq(x.Sigma + f.Phi2) / 3.0L - Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
+            M::Sin(Sq(x.Sigma + f.Phi2) / 3.0L - M::Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) *
+                e200,
             x.Keyed * e200,
-            Sin(Sq(r.Beta * x.Sigma + f.Phi1) / 3.0L -
-                Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
+            M::Sin(Sq(r.Beta * x.Sigma + f.Phi1) / 3.0L -
+                   M::Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
                 e200};
     }
 };
@@ -315,16 +339,19 @@ struct Pattern11 : SigmaFrame {
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
     /// sin((β + φ3)²·cos((β·φ2·R′/500)²))
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return Sin(r.BetaPhi3Sq * Cos(Sq(r.BetaPhi2 * red / 500.0L)));
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return M::Sin(r.BetaPhi3Sq * M::Cos(Sq(r.BetaPhi2 * red / 500.0L)));
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
-        return {Sin(Sq(x.Sigma + f.Phi2) * Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
-                x.Keyed * e200,
-                Sin(Sq(r.Beta * x.Sigma + f.Phi1) *
-                    Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
-                    e200};
+        return {
+            M::Sin(Sq(x.Sigma + f.Phi2) * M::Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
+            x.Keyed * e200,
+            M::Sin(Sq(r.Beta * x.Sigma + f.Phi1) *
+                   M::Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
+                e200};
     }
 };
 
@@ -335,17 +362,19 @@ struct Pattern12 : SigmaFrame {
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
     /// sin((β·φ2·R′/500)²), the inner sine of X_green
     static constexpr int KeyChannel = 0;
-    static Extended KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return Sin(Sq(r.BetaPhi2 * red / 500.0L));
+    template <class M>
+    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
+        return M::Sin(Sq(r.BetaPhi2 * red / 500.0L));
     }
-    static Channels Evaluate(const Phases& f, const Ring& r, const PointValues& x) {
+    template <class M>
+    static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         Extended e200 = 200.0L * x.E;
-        return {Sin(Sin(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L)) +
-                    Sq(x.Sigma * f.Phi1 + x.Green / 500.0L) / 3.0L) *
+        return {M::Sin(M::Sin(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L)) +
+                       Sq(x.Sigma * f.Phi1 + x.Green / 500.0L) / 3.0L) *
                     e200,
-                Sin(x.Keyed + Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) * e200,
-                Sin(Sin(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L)) +
-                    Sq(r.Beta * x.Sigma * f.Phi3 + x.Red / 500.0L) / 3.0L) *
+                M::Sin(x.Keyed + Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) * e200,
+                M::Sin(M::Sin(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L)) +
+                       Sq(r.Beta * x.Sigma * f.Phi3 + x.Red / 500.0L) / 3.0L) *
                     e200};
     }
 };

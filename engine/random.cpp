@@ -3,4 +3,6 @@
 
 #include "platform/clock.h"
 
-void Randomize(RandomGenerator& generator) { generator.Seed = MillisecondsSinceMidnightUtc(); }
+void Randomize(RandomGenerator& generator) {
+    generator.Seed = MillisecondsSinceMidnightUtc();
+}

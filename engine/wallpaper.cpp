@@ -1,21 +1,21 @@
-// The wallpaper still: generator run for the wallpaper's ring count, direct placement of every
-// point into the colour planes, composition into the frame image.
+// The wallpaper still: generator run for the wallpaper's ring count, on tables of its own when
+// the record's are too small, and direct placement of every point into the frame image.
 #include "engine/wallpaper.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
+#include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
 #include "engine/point_workers.h"
-#include "present/composition.h"
+#include "engine/render_progress.h"
 #include "present/frame_image.h"
-
-static_assert(MaxWallpaperWidth <= PlaneColumns && MaxWallpaperHeight <= PlaneRows,
-              "the colour planes hold the largest still");
 
 namespace {
 
@@ -23,27 +23,40 @@ namespace {
 /// the render stops there so that it always ends.
 constexpr int32_t MaxWallpaperSegments = 4096;
 
-void ClearImageArea(EngineState& engine, int32_t width, int32_t height) {
-    for (auto& plane : engine.ColorPlanes) {
-        for (int32_t y = 0; y < height; ++y) {
-            std::memset(plane.Data() + static_cast<size_t>(y) * PlaneColumns, 0,
-                        static_cast<size_t>(width) * sizeof(int32_t));
-        }
-    }
-}
-
-/// The most points of one ring that the tables hold: ring 1829 with one segment.
-constexpr int64_t MaxRingPoints = 6 * ((int64_t{TableCapacity} - 1) / TableColumns) + 1;
+/// The Size whose rings every still's tables hold: the largest the forms and the command line
+/// offer.
+constexpr int32_t LargestSize = 17;
 
 /// A ring with fewer points is placed on the calling thread alone.
 constexpr int64_t MinParallelPoints = 96;
 
+/// Pattern tables made for one still whose rings pass the record's own; zero at the start.
+class StillTables {
+  public:
+    explicit StillTables(int64_t cells)
+        : cells_(cells),
+          tables_{ZeroBuffer(static_cast<size_t>(cells)), ZeroBuffer(static_cast<size_t>(cells)),
+                  ZeroBuffer(static_cast<size_t>(cells))} {}
+
+    TableSet View() { return {{tables_[0].Data(), tables_[1].Data(), tables_[2].Data()}, cells_}; }
+
+  private:
+    int64_t cells_;
+    ZeroBuffer tables_[3];
+};
+
+/// Cells that rings 1 .. `rings` with `segmentCount` segments reach: the last ring ends at
+/// rings * TableColumns + nearest(6 * rings / segmentCount).
+int64_t CellsFor(int64_t rings, int32_t segmentCount) {
+    return rings * TableColumns + LastPoint(rings, segmentCount) + 1;
+}
+
 /// Where the points of one ring of one segment land. Points of ring k sit k / 1.85 pixels
 /// from the centre (times the aspect horizontally); a point on row 0, column 0 or off the
-/// image is dropped (cell -1).
+/// image is dropped (-1), any other gets the offset of its pixel in the image's store.
 struct RingPlacement {
     const double* B;  // the angle sums, one per point, accumulated in order
-    int32_t* Cells;   // the plane cell of each point
+    int32_t* Pixels;  // the offset of each point's pixel from the first stored row
     Extended SegmentAngle;
     Extended Radius;
     Extended HalfWidth;
@@ -51,47 +64,76 @@ struct RingPlacement {
     float Aspect;
     int32_t Width;
     int32_t Height;
+    int64_t RowStride;
+
+    /// nearest(cos θ · Radius / 1.85 · Aspect + HalfWidth) and nearest(sin θ · Radius / 1.85 +
+    /// HalfHeight) with the processor's cosine and sine: from the fast evaluation where its
+    /// bound allows only one result, else evaluated with the processor's.
+    void Pixel(Extended theta, int64_t& x, int64_t& y) const {
+        const Bounded cos = FastTrig::Cos(theta);
+        const Bounded sin = FastTrig::Sin(theta);
+        if (!CertainNearest(cos * Radius / 1.85L * Aspect + HalfWidth, x)) {
+            x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
+        }
+        if (!CertainNearest(sin * Radius / 1.85L + HalfHeight, y)) {
+            y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
+        }
+    }
 
     void Place(int32_t begin, int32_t end) const {
         for (int32_t j = begin; j < end; ++j) {
             const Extended theta = SegmentAngle + B[j];
-            const int64_t x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
-            const int64_t y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
+            int64_t x = 0;
+            int64_t y = 0;
+            Pixel(theta, x, y);
             const bool placed = x >= 1 && x <= Width - 1 && y >= 1 && y <= Height - 1;
-            Cells[j] = placed ? static_cast<int32_t>(y * PlaneColumns + x) : -1;
+            // Row 0 is stored last: rows are kept bottom-up.
+            Pixels[j] = placed ? static_cast<int32_t>((Height - 1 - y) * RowStride + 3 * x) : -1;
         }
     }
+};
+
+/// What the placement of a still works with.
+struct StillPlacement {
+    EngineState& Engine;
+    const TableSet& Tables;
+    uint8_t* Store;  // the image's first stored row
+    int32_t Width;
+    int32_t Height;
+    int64_t RowStride;
+    float Aspect;
+    std::vector<double> B;
+    std::vector<int32_t> Pixels;
 };
 
 /// One segment of the still, ring after ring. The places of a ring's points are computed side
 /// by side, then its values are written in point order, so later points win as in one pass.
 /// Rings and points past the end of the tables were not computed and are not placed.
-void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height, float aspect) {
+void PlaceSegment(StillPlacement& still, int32_t s, int32_t segments, RenderProgress* progress) {
+    EngineState& engine = still.Engine;
     const int32_t segmentCount = engine.Settings.Segment;
-    double b[MaxRingPoints];
-    int32_t cells[MaxRingPoints];
-    RingPlacement placement{b,
-                            cells,
-                            static_cast<Extended>(2 * s) * Pi / segmentCount,
+    RingPlacement placement{still.B.data(),
+                            still.Pixels.data(),
+                            static_cast<Extended>(2 * int64_t{s}) * Pi / segmentCount,
                             0.0L,
-                            static_cast<Extended>(width) / 2,
-                            static_cast<Extended>(height) / 2,
-                            aspect,
-                            width,
-                            height};
+                            static_cast<Extended>(still.Width) / 2,
+                            static_cast<Extended>(still.Height) / 2,
+                            still.Aspect,
+                            still.Width,
+                            still.Height,
+                            still.RowStride};
     auto place = [&placement](int32_t begin, int32_t end) { placement.Place(begin, end); };
-    for (int64_t ring = 1; ring <= engine.RingCount; ++ring) {
-        const int64_t tableStart = ring * TableColumns;
+    const int32_t lastRing =
+        static_cast<int32_t>(std::min<int64_t>(engine.RingCount, MostRings(still.Tables.Capacity)));
+    for (int32_t ring = 1; ring <= lastRing; ++ring) {
+        const int64_t tableStart = int64_t{ring} * TableColumns;
         const int64_t count =
-            std::min(LastPoint(ring, segmentCount) + 1, int64_t{TableCapacity} - tableStart);
-        if (count <= 0) {
-            break;
-        }
-        const Extended step = Pi / static_cast<Extended>(3 * ring);
+            std::min(LastPoint(ring, segmentCount) + 1, still.Tables.Capacity - tableStart);
+        const Extended step = Pi / static_cast<Extended>(3 * int64_t{ring});
         double sum = static_cast<double>(-Pi / segmentCount);
         for (int64_t j = 0; j < count; ++j) {
             sum = static_cast<double>(sum + step);
-            b[j] = sum;
+            still.B[j] = sum;
         }
         placement.Radius = static_cast<Extended>(ring);
         if (count >= MinParallelPoints && engine.Workers) {
@@ -99,23 +141,51 @@ void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height,
         } else {
             place(0, static_cast<int32_t>(count));
         }
+        const int32_t* red = still.Tables.Tables[0] + tableStart;
+        const int32_t* green = still.Tables.Tables[1] + tableStart;
+        const int32_t* blue = still.Tables.Tables[2] + tableStart;
         for (int64_t j = 0; j < count; ++j) {
-            if (cells[j] >= 0) {
-                for (int c = 0; c < 3; ++c) {
-                    engine.ColorPlanes[c][static_cast<size_t>(cells[j])] =
-                        engine.PatternTables[c][tableStart + j];
-                }
+            if (still.Pixels[j] >= 0) {
+                // The low 8 bits of each value, blue, green, red, as a frame is composed.
+                uint8_t* pixel = still.Store + still.Pixels[j];
+                pixel[0] = static_cast<uint8_t>(blue[j]);
+                pixel[1] = static_cast<uint8_t>(green[j]);
+                pixel[2] = static_cast<uint8_t>(red[j]);
             }
+        }
+        if (progress != nullptr) {
+            progress->RingsPlaced(s, segments, ring, lastRing);
         }
     }
 }
 
+struct WallpaperSize {
+    int32_t Width;
+    int32_t Height;
+};
+
+/// Wallpaper sizes of the "Wallpaper Size" indexes 1 .. 6.
+constexpr WallpaperSize WallpaperSizes[] = {{640, 480},  {800, 600},   {1024, 768},
+                                            {1152, 864}, {1280, 1024}, {1600, 1200}};
+
 }  // namespace
 
+void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height) {
+    if (bright >= 1 && bright <= 6) {
+        width = WallpaperSizes[bright - 1].Width;
+        height = WallpaperSizes[bright - 1].Height;
+    }
+}
+
+int64_t StillRingCount(int32_t height, int32_t size) {
+    const int64_t sizeTerm = int64_t{size} + 15;
+    return nearest(static_cast<Extended>(height) / 2 * sizeTerm / 10.5L);
+}
+
 void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32_t height,
-                          float& wallpaperAspect) {
-    image.SetWidth(std::min(width, MaxWallpaperWidth));
-    image.SetHeight(std::min(height, MaxWallpaperHeight));
+                          float& wallpaperAspect, RenderProgress* progress) {
+    image.SetWidth(std::min(width, MaxStillWidth));
+    image.SetHeight(std::min(height, MaxStillHeight));
     const int32_t w = image.Width();
     const int32_t h = image.Height();
     if (engine.Settings.Circle == 0) {
@@ -123,17 +193,38 @@ void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32
     } else if (engine.Settings.Circle == 1) {
         wallpaperAspect = EllipseAspect;
     }
-    ClearImageArea(engine, w, h);
-    const int64_t sizeTerm = int64_t{engine.Settings.Size} + 15;
-    const int64_t rings = nearest(static_cast<Extended>(h) / 2 * sizeTerm / 10.5L);
     engine.RingCount = static_cast<int32_t>(std::clamp<int64_t>(
-        rings, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    if (engine.Settings.Segment >= 1) {
-        RunGenerator(engine, engine.Settings.Vennora);
+        StillRingCount(h, engine.Settings.Size), std::numeric_limits<int32_t>::min(),
+        std::numeric_limits<int32_t>::max()));
+    if (h <= 0) {
+        return;
     }
+    uint8_t* store = image.RowData(h - 1);
+    std::memset(store, 0, static_cast<size_t>(image.RowStride()) * static_cast<size_t>(h));
     const int32_t segments = std::min(engine.Settings.Segment, MaxWallpaperSegments);
-    for (int64_t s = 0; s < segments; ++s) {
-        PlaceSegment(engine, s, w, h, wallpaperAspect);
+    if (segments < 1 || engine.RingCount <= 0) {
+        return;
     }
-    ComposeFrame(engine, image);
+    TableSet tables = EngineTables(engine);
+    std::unique_ptr<StillTables> own;
+    const int64_t cells =
+        CellsFor(std::min<int64_t>(engine.RingCount, StillRingCount(h, LargestSize)), segments);
+    if (cells > TableCapacity) {
+        own = std::make_unique<StillTables>(cells);
+        tables = own->View();
+    }
+    RunGenerator(engine, engine.Settings.Vennora, tables, progress);
+    const auto mostPoints = static_cast<size_t>(MostRingPoints(tables.Capacity));
+    StillPlacement still{engine,
+                         tables,
+                         store,
+                         w,
+                         h,
+                         image.RowStride(),
+                         wallpaperAspect,
+                         std::vector<double>(mostPoints),
+                         std::vector<int32_t>(mostPoints)};
+    for (int32_t s = 0; s < segments; ++s) {
+        PlaceSegment(still, s, segments, progress);
+    }
 }

@@ -117,12 +117,20 @@ void TDIB::SaveAsBmp(const std::string& fileName) const {
     const auto header = BmpHeader(*this);
     // An empty image writes an empty file, without a header.
     const size_t headerBytes = store_.empty() ? 0 : header.size();
-    const FileReplaceStatus status = ReplaceFile(
-        fileName, {bytes(header.data(), headerBytes), bytes(store_.data(), store_.size())}, 0666);
+    WriteImageFile(fileName,
+                   {bytes(header.data(), headerBytes), bytes(store_.data(), store_.size())});
+}
+
+std::runtime_error CannotCreateFile(const std::string& fileName) {
+    return std::runtime_error("Cannot create file " + fileName);
+}
+
+void WriteImageFile(const std::string& fileName, std::initializer_list<std::string_view> parts) {
+    const FileReplaceStatus status = ReplaceFile(fileName, parts, 0666);
     if (status == FileReplaceStatus::WriteFailed) {
         throw std::runtime_error("Stream write error");
     }
     if (status != FileReplaceStatus::Replaced) {
-        throw std::runtime_error("Cannot create file " + fileName);
+        throw CannotCreateFile(fileName);
     }
 }

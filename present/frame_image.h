@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// A 24-bit image. Rows are stored bottom-up (row 0, the top of the picture, comes last in
@@ -64,3 +67,12 @@ class TDIB {
     int32_t rowStride_ = 0;
     std::vector<uint8_t> store_;
 };
+
+/// The error a file that cannot be made gives: "Cannot create file <name>".
+std::runtime_error CannotCreateFile(const std::string& fileName);
+
+/// Replaces `fileName` by the parts written one after the other, as the image files are saved:
+/// once complete, keeping the old file's mode and any symbolic link. Throws CannotCreateFile
+/// when no file can be made there or the existing one is read-only (it is then left as it is),
+/// "Stream write error" when writing fails (the old file stays).
+void WriteImageFile(const std::string& fileName, std::initializer_list<std::string_view> parts);

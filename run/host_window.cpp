@@ -1,4 +1,5 @@
-// The host's arguments: --window-id, --root and XSCREENSAVER_WINDOW.
+// The host's arguments: --window-id, --root and XSCREENSAVER_WINDOW, and the settings options
+// that XScreenSaver's command line gives.
 #include "run/host_window.h"
 
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace {
 
 HostWindowRequest InvalidRequest(std::string problem) {
-    return HostWindowRequest{HostWindowKind::Invalid, 0, std::move(problem)};
+    return HostWindowRequest{HostWindowKind::Invalid, 0, std::move(problem), {}};
 }
 
 /// The request for window id `text`, named by `source` in the message when it is no id.
@@ -17,7 +18,7 @@ HostWindowRequest WindowRequest(const std::string& text, const std::string& sour
     if (window == 0) {
         return InvalidRequest(source + " is not a window id: '" + text + "'");
     }
-    return HostWindowRequest{HostWindowKind::Window, window, {}};
+    return HostWindowRequest{HostWindowKind::Window, window, {}, {}};
 }
 
 }  // namespace
@@ -27,6 +28,8 @@ HostWindowRequest FindHostWindow(int argc, const char* const* argv,
     bool root = false;
     bool windowIdGiven = false;
     HostWindowRequest fromWindowId;
+    SettingsOverrides overrides;
+    std::string optionProblem;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--root" || argument == "-root") {
@@ -39,16 +42,28 @@ HostWindowRequest FindHostWindow(int argc, const char* const* argv,
                 fromWindowId = WindowRequest(argv[i + 1], std::string(argument));
                 ++i;
             }
+        } else {
+            std::string problem;
+            if (TakeSettingsOption(argc, argv, i, HostSettingsOptions, overrides, problem) ==
+                    OptionTaken::Bad &&
+                optionProblem.empty()) {
+                optionProblem = problem;
+            }
         }
     }
+    HostWindowRequest request;
     if (windowIdGiven) {
-        return fromWindowId;
-    }
-    if (!root) {
+        request = fromWindowId;
+    } else if (!root) {
         return {};
+    } else if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
+        request = HostWindowRequest{HostWindowKind::RootWindow, 0, {}, {}};
+    } else {
+        request = WindowRequest(xscreensaverWindow, "XSCREENSAVER_WINDOW");
     }
-    if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
-        return HostWindowRequest{HostWindowKind::RootWindow, 0, {}};
+    if (request.Kind != HostWindowKind::Invalid && !optionProblem.empty()) {
+        return InvalidRequest(optionProblem);
     }
-    return WindowRequest(xscreensaverWindow, "XSCREENSAVER_WINDOW");
+    request.Overrides = overrides;
+    return request;
 }

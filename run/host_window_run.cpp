@@ -52,11 +52,13 @@ sigset_t TerminationSignalSet() {
 
 }  // namespace
 
-HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host)
+HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host,
+                                 const SettingsOverrides& overrides)
     : DXDraw(nullptr),
       DXTimer(new TDXTimer(this)),
       engine_(engine),
       host_(host),
+      overrides_(overrides),
       watch_(new QTimer(this)) {
     DXDraw = new TDXDraw(&surfaceOwner_);
     DXDraw->AutoInitialize = false;
@@ -84,6 +86,8 @@ void HostWindowSaver::FormCreate() {
     for (const std::string& message : LoadSettings(engine_.Settings, SettingsMode::FullScreen)) {
         ReportError(message.c_str());
     }
+    // In memory only: the stored settings stay as they are.
+    ApplyOverrides(overrides_, engine_.Settings);
     Randomize(engine_.Rng);
     ApplyRandomChoice(engine_.Settings, engine_.Rng);
 
@@ -188,7 +192,7 @@ int RunHostWindow(const HostWindowRequest& request) {
     {
         // The engine record's buffers are zero pages until the engine touches them.
         auto engine = std::make_unique<EngineState>();
-        HostWindowSaver saver(*engine, *host);
+        HostWindowSaver saver(*engine, *host, request.Overrides);
         if (!saver.HostGone()) {
             exitCode = QCoreApplication::exec();
         }

@@ -49,8 +49,10 @@ class HostWindowSaver : public QObject {
 
   public:
     /// Starts the figure (settings, random choice, image, phases, geometry) and the watch of
-    /// the host. `engine` and `host` outlive the saver.
-    HostWindowSaver(EngineState& engine, HostSurface& host);
+    /// the host. `overrides` replace stored settings for this run only. `engine` and `host`
+    /// outlive the saver.
+    HostWindowSaver(EngineState& engine, HostSurface& host,
+                    const SettingsOverrides& overrides = {});
     ~HostWindowSaver() override;
 
     TDXDraw* DXDraw;
@@ -74,6 +76,7 @@ class HostWindowSaver : public QObject {
 
     EngineState& engine_;
     HostSurface& host_;
+    SettingsOverrides overrides_;
     /// The drawing surface needs a form; neither is ever shown.
     QWidget surfaceOwner_;
     QTimer* watch_;

@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(
     build-essential cmake g++ clang libclang-rt-14-dev
-    qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
-    xscreensaver libxml2-utils desktop-file-utils
+    xscreensaver libxml2-utils desktop-file-utils faketime
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -209,15 +209,48 @@ void WriteIntegers(HKEY key, const Settings& settings) {
     }
 }
 
-/// The first-run rule: the mode's defaults (the path only when empty), all nine values
-/// written when the key can be opened for writing. Throws on a refused write.
-void ApplyFirstRun(Settings& settings, const Settings& defaults) {
-    for (const IntegerValue& value : IntegerValues) {
-        settings.*value.Field = defaults.*value.Field;
+/// What a start finds stored: the values that could not be read (each now holding its
+/// first-run default) and whether the first-run rule applied.
+struct StoredRead {
+    std::vector<ReadFailure> Failures;
+    bool FirstRun = false;
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> lines;
+        for (const ReadFailure& failure : Failures) {
+            lines.push_back(failure.Message);
+        }
+        return lines;
     }
-    if (settings.WallpaperPath.empty()) {
-        settings.WallpaperPath = DefaultWallpaperDirectory();
+};
+
+/// Reads the nine values into `settings`; when Speed, Bright, Vennora and Size are then all 0
+/// (the first-run rule) every integer takes the mode's default and an empty path the default
+/// folder. Writes nothing.
+StoredRead ReadStored(Settings& settings, const Settings& defaults) {
+    StoredRead read;
+    {
+        OpenKey key;
+        if (OpenSettingsKey(key, false)) {
+            read.Failures = ReadAll(key.handle, settings, defaults);
+        }
     }
+    read.FirstRun =
+        settings.Speed == 0 && settings.Bright == 0 && settings.Vennora == 0 && settings.Size == 0;
+    if (read.FirstRun) {
+        for (const IntegerValue& value : IntegerValues) {
+            settings.*value.Field = defaults.*value.Field;
+        }
+        if (settings.WallpaperPath.empty()) {
+            settings.WallpaperPath = DefaultWallpaperDirectory();
+        }
+    }
+    return read;
+}
+
+/// The first run's write-back: all nine values, when the key can be opened for writing.
+/// Throws on a refused write.
+void WriteFirstRun(const Settings& settings) {
     OpenKey key;
     if (OpenSettingsKey(key, true)) {
         WriteIntegers(key.handle, settings);
@@ -307,25 +340,22 @@ std::string XdgPicturesDirectory() {
 
 }  // namespace
 
+std::vector<std::string> ReadSettings(Settings& settings, SettingsMode mode, bool* firstRun) {
+    const StoredRead read = ReadStored(settings, FirstRunDefaults(mode));
+    if (firstRun != nullptr) {
+        *firstRun = read.FirstRun;
+    }
+    return OneMessage(read.Messages());
+}
+
 std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
-    const Settings defaults = FirstRunDefaults(mode);
-    std::vector<ReadFailure> failures;
-    {
-        OpenKey key;
-        if (OpenSettingsKey(key, false)) {
-            failures = ReadAll(key.handle, settings, defaults);
-        }
-    }
-    std::vector<std::string> lines;
-    for (const ReadFailure& failure : failures) {
-        lines.push_back(failure.Message);
-    }
+    const StoredRead read = ReadStored(settings, FirstRunDefaults(mode));
+    std::vector<std::string> lines = read.Messages();
     try {
-        if (settings.Speed != 0 || settings.Bright != 0 || settings.Vennora != 0 ||
-            settings.Size != 0) {
-            CompleteKey(settings, failures);
+        if (read.FirstRun) {
+            WriteFirstRun(settings);
         } else {
-            ApplyFirstRun(settings, defaults);
+            CompleteKey(settings, read.Failures);
         }
     } catch (const std::runtime_error& error) {
         lines.emplace_back(error.what());

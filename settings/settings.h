@@ -40,6 +40,13 @@ constexpr const char* SettingsKey = "\\Software\\Dorivir_Vennora\\";
 /// writing is skipped silently. Never throws for registry trouble.
 std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode);
 
+/// LoadSettings without any write: reads the nine values and, when the first-run rule applies,
+/// sets the mode's defaults in memory only. Nothing is created or written, so a run that only
+/// uses the options (a command-line render) leaves the registry file as it was. `firstRun`,
+/// when given, tells whether the defaults were set. Messages as LoadSettings gives them.
+std::vector<std::string> ReadSettings(Settings& settings, SettingsMode mode,
+                                      bool* firstRun = nullptr);
+
 /// With Rands 1 draws Vennora := Random(11) + 1, then Segment := Random(11) + 1 (never 12).
 /// Call after the generator has been seeded. Nothing is written.
 void ApplyRandomChoice(Settings& settings, RandomGenerator& generator);

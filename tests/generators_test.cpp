@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -229,6 +230,47 @@ TEST(GeneratorFrame, HugeRingCountStopsAtTheTableCapacity) {
     }
 }
 
+/// Three zeroed tables of `cells` cells each, in the record's layout.
+struct OwnTables {
+    explicit OwnTables(int64_t cells) : Cells(cells) {
+        for (auto& table : Tables) {
+            table.assign(static_cast<size_t>(cells), 0);
+        }
+    }
+    TableSet View() { return {{Tables[0].data(), Tables[1].data(), Tables[2].data()}, Cells}; }
+    int64_t Cells;
+    std::vector<int32_t> Tables[3];
+};
+
+// Tables larger than the record's keep its layout and rules: every cell that both hold once a
+// call is done is the same, also in rows where rings past 1067 (four segments) spill into the
+// next row; the larger tables go on past ring 1829, and nothing past their end is touched (ASan).
+TEST(GeneratorFrame, LargerTablesHoldWhatTheRecordsHoldAndTheRingsBeyond) {
+    for (int32_t pattern : {2, 5}) {
+        EngineState state;
+        const int32_t rings = 1900;
+        const int64_t cells = int64_t{rings} * TableColumns + LastPointOf(rings, 4) + 1;
+        OwnTables own(cells);
+        Configure(state, rings, 4, 1.0f, 2.0f, 3.0f);
+        RunGenerator(state, pattern);
+        RunGenerator(state, pattern, own.View());
+        // Ring 1830 is the first that the record's tables cannot start.
+        const int64_t shared = 1830 * int64_t{TableColumns};
+        for (int c = 0; c < 3; ++c) {
+            for (int64_t i = 0; i < shared; ++i) {
+                ASSERT_EQ(own.Tables[c][size_t(i)], state.PatternTables[c][size_t(i)])
+                    << "pattern " << pattern << " channel " << c << " cell " << i;
+            }
+        }
+        // The envelope falls to 0 at the outermost ring; ring 1850 is well lit.
+        const int32_t* beyond = own.Tables[1].data() + 1850 * int64_t{TableColumns};
+        EXPECT_GT(std::count_if(beyond, beyond + LastPointOf(1850, 4) + 1,
+                                [](int32_t v) { return v != 0; }),
+                  1000)
+            << "rings past 1829 were computed";
+    }
+}
+
 class GeneratorParallel : public testing::TestWithParam<int32_t> {};
 
 // With one segment, rings from 267 on pass 1601 points and read cells the same ring wrote
@@ -319,6 +361,38 @@ TEST(GeneratorEnvelopeCache, GivesTheTablesOfAnUncachedRun) {
                     << "pattern " << call.Pattern << " channel " << c << " cell " << i;
                 ASSERT_EQ(small.PatternTables[c][size_t(i)], uncached.PatternTables[c][size_t(i)])
                     << "pattern " << call.Pattern << " channel " << c << " cell " << i;
+            }
+        }
+    }
+}
+
+// The fast evaluation against the processor's sine and cosine throughout: every table bit the
+// same, for every pattern, with one segment and seven, with phases at the ends of their range,
+// and after pattern 7 left large values behind (large arguments in the patterns after it).
+TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
+    struct Call {
+        int32_t Pattern, Rings, Segment;
+        float Phi1, Phi2, Phi3;
+    };
+    for (int32_t pattern = 1; pattern <= 12; ++pattern) {
+        const Call calls[] = {{7, 60, 1, 5.5f, 6.1f, 0.2f},
+                              {pattern, 120, 1, 1.1f, 2.2f, 3.3f},
+                              {pattern, 80, 7, 6.28f, 0.0f, 3.14f},
+                              {pattern, 50, 3, -0.09f, 6.37f, 0.01f}};
+        EngineState fast;
+        EngineState exact;
+        for (const Call& call : calls) {
+            for (EngineState* state : {&fast, &exact}) {
+                Configure(*state, call.Rings, call.Segment, call.Phi1, call.Phi2, call.Phi3);
+                RunGenerator(*state, call.Pattern, EngineTables(*state), nullptr,
+                             state == &fast ? TrigEvaluation::Fast : TrigEvaluation::Exact);
+            }
+            const int64_t cells = int64_t{call.Rings + 1} * TableColumns;
+            for (int c = 0; c < 3; ++c) {
+                for (int64_t i = 0; i < cells; ++i) {
+                    ASSERT_EQ(fast.PatternTables[c][size_t(i)], exact.PatternTables[c][size_t(i)])
+                        << "pattern " << call.Pattern << " channel " << c << " cell " << i;
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "run/host_window.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -69,6 +70,55 @@ TEST(FindHostWindow, ProblemNamesWhereTheBadIdCameFrom) {
     const HostWindowRequest fromEnvironment = Find({{"--root"}, "0xzz", {}, 0});
     EXPECT_EQ(fromEnvironment.Problem, "XSCREENSAVER_WINDOW is not a window id: '0xzz'");
     EXPECT_EQ(Find({{"--window-id"}, nullptr, {}, 0}).Problem, "--window-id needs a window id");
+}
+
+// XScreenSaver's options set the run's settings; a bad value makes the request invalid with a
+// message; without a host they are not looked at.
+TEST(FindHostWindow, ReadsTheSettingsOptionsOfAHostedRun) {
+    const HostWindowRequest request =
+        Find({{"--root", "--pattern", "12", "--size", "1", "--segment", "7", "--speed", "0",
+               "--blur", "10", "--no-circle", "--random", "--pattern", "3", "-fps"},
+              nullptr,
+              {},
+              0});
+    ASSERT_EQ(request.Kind, HostWindowKind::RootWindow);
+    EXPECT_EQ(request.Overrides.Pattern, 3) << "the last one wins";
+    EXPECT_EQ(request.Overrides.Size, 1);
+    EXPECT_EQ(request.Overrides.Segment, 7);
+    EXPECT_EQ(request.Overrides.Speed, 0);
+    EXPECT_EQ(request.Overrides.Blur, 10);
+    EXPECT_EQ(request.Overrides.Circle, false);
+    EXPECT_TRUE(request.Overrides.Random);
+
+    Settings settings{10, 3, 1, 10, 5, 7, 0, 1, "/kept"};
+    ApplyOverrides(request.Overrides, settings);
+    EXPECT_EQ(settings.Vennora, 3);
+    EXPECT_EQ(settings.Size, 1);
+    EXPECT_EQ(settings.Segment, 7);
+    EXPECT_EQ(settings.Speed, 0);
+    EXPECT_EQ(settings.Blur, 10);
+    EXPECT_EQ(settings.Circle, 0);
+    EXPECT_EQ(settings.Rands, 1);
+    EXPECT_EQ(settings.Bright, 3);
+    EXPECT_EQ(settings.WallpaperPath, "/kept");
+
+    const struct {
+        std::vector<const char*> Arguments;
+        const char* Problem;
+    } bad[] = {
+        {{"--window-id", "0x10", "--speed", "101"},
+         "--speed takes a whole number from 0 to 100, not '101'"},
+        {{"--blur", "0", "--root"}, "--blur takes a whole number from 1 to 10, not '0'"},
+        {{"--root", "--size"}, "--size needs a whole number from 1 to 17"},
+        {{"--root", "--segment", "five"},
+         "--segment takes a whole number from 1 to 12, not 'five'"},
+    };
+    for (const auto& c : bad) {
+        const HostWindowRequest invalid = Find({c.Arguments, nullptr, {}, 0});
+        EXPECT_EQ(invalid.Kind, HostWindowKind::Invalid) << c.Problem;
+        EXPECT_EQ(invalid.Problem, c.Problem);
+    }
+    EXPECT_EQ(Find({{"/s", "--pattern", "99"}, nullptr, {}, 0}).Kind, HostWindowKind::None);
 }
 
 TEST(FindHostWindow, HostArgumentsLeaveTheSaverInFullScreenMode) {

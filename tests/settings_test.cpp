@@ -281,6 +281,38 @@ TEST_F(SettingsStore, StoredValuesLoadAsStoredWithoutWriting) {
     }
 }
 
+// Reading without writing: a first run gets the defaults in memory and no registry file; stored
+// values and a stored first-run state read as LoadSettings reads them, and nothing changes.
+TEST_F(SettingsStore, ReadingOnlyAppliesTheFirstRunRuleInMemory) {
+    SetScreenMetrics(1280, 1024, 32);
+    Settings settings;
+    bool firstRun = false;
+    EXPECT_TRUE(ReadSettings(settings, SettingsMode::SettingsForm, &firstRun).empty());
+    EXPECT_TRUE(firstRun);
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 5, 1, 10, 5, 7, 0, 1}));
+    EXPECT_FALSE(fs::exists(RegistryFilePath()));
+
+    const struct {
+        std::vector<int32_t> Stored;
+        bool FirstRun;
+        std::vector<int32_t> Read;
+    } cases[] = {
+        {{55, 4, 12, 17, 3, 2, 1, 0}, false, {55, 4, 12, 17, 3, 2, 1, 0}},
+        {{0, 0, 0, 0, 9, 3, 1, 0}, true, {10, 100, 1, 10, 5, 7, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        ClearRegistry();
+        PutAll(c.Stored, "/srv/walls");
+        const FileStamp before = Stamp();
+        Settings read;
+        EXPECT_TRUE(ReadSettings(read, SettingsMode::FullScreen, &firstRun).empty());
+        EXPECT_EQ(firstRun, c.FirstRun);
+        EXPECT_EQ(Integers(read), c.Read);
+        EXPECT_EQ(read.WallpaperPath, "/srv/walls");
+        ExpectUntouched(before);
+    }
+}
+
 TEST_F(SettingsStore, ExpandableTextPathIsReadUnexpanded) {
     PutAll({10, 1, 1, 1, 1, 1, 0, 0});
     PutText("Path_Wall", "$HOME/%PICTURES%", REG_EXPAND_SZ);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/generators.h"
 #include "engine/geometry.h"
 #include "present/frame_image.h"
 #include "tests/engine_test_support.h"
@@ -58,9 +59,13 @@ Box LitBox(const TDIB& image) {
     return box;
 }
 
-/// The planes as one pass over every point in order leaves them, rows 0 .. height - 1.
+/// Colour plane `c` as one pass over every point in order would leave it, rows 0 .. height - 1,
+/// with the values of `table` (the record's own unless given).
 std::vector<int32_t> PlaceInOrder(const EngineState& engine, int32_t width, int32_t height,
-                                  float aspect, int c) {
+                                  float aspect, int c, const int32_t* table = nullptr) {
+    if (table == nullptr) {
+        table = engine.PatternTables[c].Data();
+    }
     std::vector<int32_t> plane(static_cast<size_t>(height) * PlaneColumns, 0);
     const int32_t segmentCount = engine.Settings.Segment;
     for (int64_t s = 0; s < segmentCount; ++s) {
@@ -72,7 +77,7 @@ std::vector<int32_t> PlaceInOrder(const EngineState& engine, int32_t width, int3
                 const int64_t x = nearest(Cos(theta) * k / 1.85L * aspect + width / 2.0L);
                 const int64_t y = nearest(Sin(theta) * k / 1.85L + height / 2.0L);
                 if (x >= 1 && x <= width - 1 && y >= 1 && y <= height - 1) {
-                    plane[y * PlaneColumns + x] = engine.PatternTables[c][k * 1601 + j];
+                    plane[y * PlaneColumns + x] = table[k * 1601 + j];
                 }
             }
         }
@@ -80,8 +85,22 @@ std::vector<int32_t> PlaceInOrder(const EngineState& engine, int32_t width, int3
     return plane;
 }
 
+/// Pixels whose colour `c` is not the low 8 bits of `plane` there.
+int32_t Mismatches(const TDIB& image, const std::vector<int32_t>& plane, int c) {
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const uint8_t byte = image.RowData(y)[3 * x + 2 - c];
+            mismatches += byte != static_cast<uint8_t>(plane[y * PlaneColumns + x]);
+        }
+    }
+    return mismatches;
+}
+
 }  // namespace
 
+// The still is the composition of the planes that a point-by-point pass leaves: the low 8 bits
+// of each plane value, blue, green, red. The record's planes are not used.
 TEST(Wallpaper, MatchesAPointByPointPlacement) {
     const Options cases[] = {{.Size = 17, .Segment = 3, .Circle = 1, .Vennora = 6},
                              {.Size = 4, .Segment = 1, .Circle = 0, .Vennora = 11}};
@@ -95,11 +114,48 @@ TEST(Wallpaper, MatchesAPointByPointPlacement) {
         float aspect = 0.0f;
         RenderWallpaperStill(engine, image, 320, 240, aspect);
         for (int c = 0; c < 3; ++c) {
-            const std::vector<int32_t> expected = PlaceInOrder(engine, 320, 240, aspect, c);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), engine.ColorPlanes[c].Data()))
+            EXPECT_EQ(Mismatches(image, PlaceInOrder(engine, 320, 240, aspect, c), c), 0)
                 << "colour " << c << ", Segment " << o.Segment;
+            EXPECT_TRUE(std::all_of(engine.ColorPlanes[c].Data(),
+                                    engine.ColorPlanes[c].Data() + PlaneCells,
+                                    [](int32_t v) { return v == 0; }));
         }
     }
+}
+
+// 1300 rows at Size 17 need 1981 rings, more than the record's tables hold: the still gets
+// tables of its own, computes every ring and places them all, out to the edges.
+TEST(Wallpaper, StillsTallerThanTheDialogsComputeEveryRing) {
+    EngineState engine;
+    Configure(engine, {.Size = 17, .Segment = 12, .Circle = 0, .Vennora = 2});
+    engine.PhaseState.Phase[0] = 0.5f;
+    engine.PhaseState.Phase[1] = 1.5f;
+    engine.PhaseState.Phase[2] = 2.5f;
+    TDIB image = FreshImage();
+    float aspect = 0.0f;
+    RenderWallpaperStill(engine, image, 200, 1300, aspect);
+    ASSERT_EQ(engine.RingCount, 1981);
+    const int64_t cells = 1981 * int64_t{TableColumns} + 991;
+    std::vector<int32_t> tables[3];
+    for (auto& table : tables) {
+        table.assign(static_cast<size_t>(cells), 0);
+    }
+    EngineState reference;
+    Configure(reference, {.Size = 17, .Segment = 12, .Vennora = 2});
+    reference.RingCount = 1981;
+    reference.PhaseState = engine.PhaseState;
+    RunGenerator(reference, 2, {{tables[0].data(), tables[1].data(), tables[2].data()}, cells});
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(Mismatches(image, PlaceInOrder(engine, 200, 1300, 1.0f, c, tables[c].data()), c),
+                  0)
+            << "colour " << c;
+    }
+    // Rings past 1829 sit more than 989 pixels from the centre: the top and bottom rows.
+    int32_t lit = 0;
+    for (int32_t x = 0; x < 200; ++x) {
+        lit += image.RowData(1)[3 * x + 1] != 0 || image.RowData(1298)[3 * x + 1] != 0;
+    }
+    EXPECT_GT(lit, 100);
 }
 
 TEST(Wallpaper, RingCountFollowsTheHeightAndSize) {
@@ -217,7 +273,8 @@ TEST(Wallpaper, SizesAndSettingsOutsideTheRangesStayInsideTheBuffers) {
         int32_t ImageWidth;
         int32_t ImageHeight;
     } cases[] = {
-        {5000, 3000, {.Segment = 0}, 1600, 1200},
+        {5000, 3000, {.Segment = 0}, 5000, 3000},
+        {9000, 8193, {.Segment = 0}, 8192, 8192},
         {-5, 10, {}, 0, 0},
         {64, 48, {.Size = 10000, .Segment = 5}, 64, 48},
         {64, 48, {.Segment = std::numeric_limits<int32_t>::max()}, 64, 48},

@@ -30,7 +30,8 @@ check_tree() {
     [[ $(xpath 'count(/screensaver/command)') == 1 &&
         $(xpath 'string(/screensaver/command/@arg)') == --root ]] || fail "the command is not --root"
     [[ -n $(xpath 'normalize-space(/screensaver/_description)') ]] || fail "no description"
-    [[ $(xpath 'count(/screensaver/*)') == 2 ]] || fail "the description file offers options"
+    [[ $(xpath 'count(/screensaver/number | /screensaver/select | /screensaver/boolean)') == 7 ]] ||
+        fail "the description file does not offer the seven options"
 
     local desktop=$base/share/applications/vennora.desktop
     [[ -f $desktop ]] || fail "no share/applications/vennora.desktop"

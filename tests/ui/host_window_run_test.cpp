@@ -10,18 +10,29 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "platform/cursor.h"
+#include "platform/registry.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
+#include "present/frame_image.h"
+#include "settings/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 /// The host's window as the test sets it, with the pictures put into it.
 class FakeHost : public HostSurface {
@@ -65,6 +76,37 @@ class HostedSaver : public testing::Test {
     std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
     std::unique_ptr<HostWindowSaver> saver;
 };
+
+// XScreenSaver's options replace the stored settings for the run; the stored ones stay.
+TEST_F(HostedSaver, OptionsOverrideTheStoredSettingsWithoutWritingThem) {
+    SaveSettings({40, 2, 3, 9, 4, 5, 0, 1, {}});
+    const std::string before = ReadAll(RegistryFilePath());
+    SettingsOverrides overrides;
+    overrides.Pattern = 11;
+    overrides.Size = 2;
+    overrides.Speed = 0;
+    overrides.Blur = 3;
+    overrides.Circle = false;
+    saver = std::make_unique<HostWindowSaver>(*engine, host, overrides);
+    const Settings& running = engine->Settings;
+    EXPECT_EQ(running.Vennora, 11);
+    EXPECT_EQ(running.Size, 2);
+    EXPECT_EQ(running.Segment, 4);
+    EXPECT_EQ(running.Speed, 0);
+    EXPECT_EQ(running.Blur, 3);
+    EXPECT_EQ(running.Circle, 0);
+    EXPECT_EQ(saver->FrameImage->Width(), 240) << "Blur 3 of 800, as the saver sizes it";
+    EXPECT_EQ(ReadAll(RegistryFilePath()), before);
+
+    // --random draws pattern and segment from 1 .. 11 whatever was given.
+    saver.reset();
+    overrides.Random = true;
+    overrides.Pattern = 12;
+    saver = std::make_unique<HostWindowSaver>(*engine, host, overrides);
+    EXPECT_EQ(engine->Settings.Rands, 1);
+    EXPECT_LE(engine->Settings.Vennora, 11);
+    EXPECT_EQ(ReadAll(RegistryFilePath()), before);
+}
 
 TEST_F(HostedSaver, StretchesTheFullScreenFigureOverTheHostsWindowAndFollowsItsSize) {
     Start();
@@ -146,7 +188,8 @@ TEST_F(HostedSaver, LeavesTheCursorAndTheRunningFlagToTheHost) {
 }
 
 TEST(HostWindowRun, InvalidRequestFailsWithoutTouchingTheDisplay) {
-    const HostWindowRequest request{HostWindowKind::Invalid, 0, "--window-id needs a window id"};
+    const HostWindowRequest request{
+        HostWindowKind::Invalid, 0, "--window-id needs a window id", {}};
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunHostWindow(request), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vennora: --window-id needs a window id\n");
