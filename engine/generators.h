@@ -13,6 +13,7 @@ struct EngineState;
 /// ring are shared out over state.Workers; the tables come out the same as in point order.
 /// Point angles and envelopes, which depend on RingCount and Segment only, are kept in
 /// state.Envelopes for the next call. A call allocates nothing; it uses about 220 KB of stack.
+/// It first sets the calling thread's x87 unit to extended precision (UseExtendedPrecision).
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
 void Generator3(EngineState& state);

@@ -527,6 +527,7 @@ void RunPattern(EngineState& state) {
     if (rings <= 0 || segment < 1) {
         return;
     }
+    UseExtendedPrecision();
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
     PointWorkers* workers =

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "engine/address_wait.h"
+#include "engine/numeric.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void PointWorkers::WaitForJob(uint32_t& seenJob) {
 }
 
 void PointWorkers::WorkerLoop(int index) {
+    UseExtendedPrecision();
     uint32_t seenJob = 0;
     for (;;) {
         WaitForJob(seenJob);

@@ -114,6 +114,7 @@ void PlaceSegment(EngineState& engine, int64_t s, int32_t width, int32_t height,
 
 void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32_t height,
                           float& wallpaperAspect) {
+    UseExtendedPrecision();
     image.SetWidth(std::min(width, MaxWallpaperWidth));
     image.SetHeight(std::min(height, MaxWallpaperHeight));
     const int32_t w = image.Width();

@@ -19,5 +19,6 @@ constexpr int32_t MaxWallpaperHeight = 1200;
 /// image, sets RingCount := nearest(H / 2 * (Size + 15) / 10.5), runs the generator once, places
 /// every point at k / 1.85 pixels from the centre (row 0 and column 0 stay black) and composes.
 /// Throws "DIB cannot be made" before touching anything else when the image cannot be sized.
+/// Sets the calling thread's x87 unit to extended precision first.
 void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32_t height,
                           float& wallpaperAspect);
