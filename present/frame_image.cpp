@@ -1,8 +1,10 @@
 // The frame image: its pixel store, row access and bitmap file writer.
 #include "present/frame_image.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -84,6 +86,8 @@ uint8_t* TDIB::RowData(int32_t row) {
 const uint8_t* TDIB::RowData(int32_t row) const {
     return store_.data() + static_cast<size_t>(RowIndex(row)) * rowStride_;
 }
+
+#ifndef _WIN32  // the bitmap file writer is POSIX only so far
 
 namespace {
 
@@ -201,3 +205,5 @@ void TDIB::SaveAsBmp(const std::string& fileName) const {
     }
     file.Commit();
 }
+
+#endif  // _WIN32
