@@ -77,6 +77,7 @@ void Scatter(EngineState& engine) {
 }  // namespace
 
 void AnimationStep(EngineState& engine, TDIB& image, BaseSize base) {
+    UseExtendedPrecision();
     if (engine.RebuildRequested == 1) {
         Seg(engine, image, base);
     }
@@ -90,6 +91,7 @@ void AnimationStep(EngineState& engine, TDIB& image, BaseSize base) {
 }
 
 void DrawStartPhases(EngineState& engine) {
+    UseExtendedPrecision();
     for (float& phase : engine.PhaseState.Phase) {
         phase = static_cast<float>(static_cast<Extended>(Random(engine.Rng, 628)) / 100);
     }

@@ -17,6 +17,7 @@ class RenderProgress;
 /// state.Envelopes for the next call. Sines and cosines are evaluated fast, with a bound, and
 /// again with the processor's where the bound allows another rounding (TrigEvaluation::Fast).
 /// A call allocates nothing; it uses about 220 KB of stack.
+/// It first sets the calling thread's x87 unit to extended precision (UseExtendedPrecision).
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
 void Generator3(EngineState& state);

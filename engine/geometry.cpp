@@ -234,6 +234,7 @@ void BuildScatterList(EngineState& engine) {
 }
 
 void Seg(EngineState& engine, TDIB& image, BaseSize base) {
+    UseExtendedPrecision();
     SizeFrameImage(engine.Settings, image, base);
     const int32_t width = image.Width();
     const int32_t height = image.Height();

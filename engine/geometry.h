@@ -22,7 +22,7 @@ constexpr BaseSize SettingsFormBase{400, 300};
 /// within the colour planes), sets RingCount := nearest(H / 2 * (Size + 15) / 14), builds MapX
 /// and MapY and the scatter list, clears the planes over the image area and clears
 /// RebuildRequested. Segment 0 or less builds no map entries. Entries at or past MapCapacity are
-/// neither written nor read.
+/// neither written nor read. Sets the calling thread's x87 unit to extended precision first.
 void Seg(EngineState& engine, TDIB& image, BaseSize base);
 
 /// Rebuilds engine.ScatterList from MapX and MapY for the current Segment and RingCount: walks

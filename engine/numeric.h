@@ -10,6 +10,38 @@ static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
 /// Arithmetic between two assignments is done in this type (64-bit mantissa).
 using Extended = long double;
 
+/// The x87 control word of the calling thread.
+inline uint16_t X87ControlWord() {
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+/// Loads the x87 control word of the calling thread. Orders the memory accesses around it, so
+/// that the arithmetic on loaded values stays on its side.
+inline void SetX87ControlWord(uint16_t word) {
+    asm volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+/// Precision control (bits 8-9) and rounding control (bits 10-11) of the x87 control word.
+constexpr uint16_t X87PrecisionAndRounding = 0x0F00;
+/// Precision control 11: a 64-bit mantissa; rounding control 00: to the nearest, ties to even.
+constexpr uint16_t X87ExtendedToNearest = 0x0300;
+
+/// Makes the calling thread's x87 unit compute with the full 64-bit mantissa and round to the
+/// nearest, keeping its exception masks. Linux starts every thread that way; Windows starts
+/// threads made by CreateThread at 53 bits, and a library may change the word. Every thread
+/// that computes for the engine calls it before it starts; the engine's entry points call it
+/// on the caller's thread.
+inline void UseExtendedPrecision() {
+    const uint16_t word = X87ControlWord();
+    const uint16_t wanted =
+        static_cast<uint16_t>((word & ~X87PrecisionAndRounding) | X87ExtendedToNearest);
+    if (word != wanted) {
+        SetX87ControlWord(wanted);
+    }
+}
+
 /// π in extended precision (mantissa C90FDAA22168C235).
 constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 

@@ -642,6 +642,7 @@ void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* prog
     if (state.RingCount <= 0 || segment < 1) {
         return;
     }
+    UseExtendedPrecision();
     const auto rings =
         static_cast<int32_t>(std::min<int64_t>(state.RingCount, MostRings(tables.Capacity)));
     const float* phase = state.PhaseState.Phase;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/address_wait.h"
+#include "engine/numeric.h"
+
 namespace {
 
 /// How long an idle thread keeps polling before it sleeps. Rings of one generator run follow
@@ -70,7 +73,7 @@ PointWorkers::PointWorkers(int threadCount) {
 PointWorkers::~PointWorkers() {
     stop_.store(true, std::memory_order_release);
     job_.fetch_add(1, std::memory_order_acq_rel);
-    job_.notify_all();
+    WakeAllWaiting(job_);
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -113,7 +116,7 @@ void PointWorkers::RunOnThreads(int32_t count, ThreadBody body, void* context) {
     }
     open_.store(job, std::memory_order_seq_cst);
     job_.store(job, std::memory_order_release);
-    job_.notify_all();
+    WakeAllWaiting(job_);
 
     Work(0);
     // Every point is handed out; close the job and wait for the workers still inside it.
@@ -121,7 +124,7 @@ void PointWorkers::RunOnThreads(int32_t count, ThreadBody body, void* context) {
     auto left = [&] { return active_.load(std::memory_order_seq_cst) == 0; };
     if (!SpinUntil(left)) {
         for (int32_t active; (active = active_.load(std::memory_order_seq_cst)) != 0;) {
-            active_.wait(active, std::memory_order_seq_cst);
+            WaitWhileEqual(active_, active);
         }
     }
 }
@@ -174,12 +177,13 @@ bool PointWorkers::StealChunk(int thief) {
 void PointWorkers::WaitForJob(uint32_t& seenJob) {
     auto announced = [&] { return job_.load(std::memory_order_acquire) != seenJob; };
     if (!SpinUntil(announced)) {
-        job_.wait(seenJob, std::memory_order_acquire);
+        WaitWhileEqual(job_, seenJob);
     }
     seenJob = job_.load(std::memory_order_acquire);
 }
 
 void PointWorkers::WorkerLoop(int index) {
+    UseExtendedPrecision();
     uint32_t seenJob = 0;
     for (;;) {
         WaitForJob(seenJob);
@@ -193,7 +197,7 @@ void PointWorkers::WorkerLoop(int index) {
             Work(index);
         }
         if (active_.fetch_sub(1, std::memory_order_seq_cst) == 1) {
-            active_.notify_all();
+            WakeAllWaiting(active_);
         }
     }
 }

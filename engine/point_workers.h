@@ -12,7 +12,9 @@
 /// calling thread the first), so successive calls over the same range send each thread to the
 /// same memory; a thread that runs out takes chunks from the end of another's block, so a
 /// thread that the system holds back, or that wakes late, only does less of the work.
-/// One caller at a time: Run is not reentrant and not meant for concurrent callers.
+/// One caller at a time: Run is not reentrant and not meant for concurrent callers. The workers
+/// compute with the x87 unit in extended precision (UseExtendedPrecision); the caller sees to
+/// its own thread.
 class PointWorkers {
   public:
     /// threadCount 0: one thread per processor. The calling thread counts as one of them, so

@@ -184,6 +184,7 @@ int64_t StillRingCount(int32_t height, int32_t size) {
 
 void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32_t height,
                           float& wallpaperAspect, RenderProgress* progress) {
+    UseExtendedPrecision();
     image.SetWidth(std::min(width, MaxStillWidth));
     image.SetHeight(std::min(height, MaxStillHeight));
     const int32_t w = image.Width();

@@ -39,5 +39,6 @@ int64_t StillRingCount(int32_t height, int32_t size);
 /// freed before the call returns. Throws "DIB cannot be made" before touching anything else
 /// when the image cannot be sized; std::bad_alloc when the tables cannot be had.
 /// `progress`, when given, hears of the rings computed and placed.
+/// Sets the calling thread's x87 unit to extended precision first.
 void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32_t height,
                           float& wallpaperAspect, RenderProgress* progress = nullptr);

@@ -28,9 +28,10 @@ enum class FileReplaceStatus {
 /// which is written even when it does not exist yet. The new file gets the replaced file's mode,
 /// or `newFileMode` less the umask when there was none. The contents and then the folder are
 /// flushed to the disk before this returns Replaced.
-FileReplaceStatus ReplaceFile(const std::string& path,
-                              std::initializer_list<std::string_view> parts, mode_t newFileMode);
+FileReplaceStatus ReplaceWholeFile(const std::string& path,
+                                   std::initializer_list<std::string_view> parts,
+                                   mode_t newFileMode);
 
-/// Whether ReplaceFile could replace `path` now: the same checks, and a temporary file made and
-/// removed again in the folder of the file it would write. Nothing is flushed.
+/// Whether ReplaceWholeFile could replace `path` now: the same checks, and a temporary file made
+/// and removed again in the folder of the file it would write. Nothing is flushed.
 FileReplaceStatus CheckFileReplaceable(const std::string& path);

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days).
+#ifndef _WIN32
+/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days). Windows has its own.
 uint32_t GetTickCount();
+#endif
 
 /// ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds of the current UTC time.
 uint32_t MillisecondsSinceMidnightUtc();

@@ -111,7 +111,7 @@ std::string KeepBadCopy(const std::string& path, const std::string& bytes) {
         if (errno != ENOENT) {
             break;
         }
-        return ReplaceFile(name, {bytes}, 0600) == FileReplaceStatus::Replaced ? name : "";
+        return ReplaceWholeFile(name, {bytes}, 0600) == FileReplaceStatus::Replaced ? name : "";
     }
     return {};
 }
@@ -203,7 +203,7 @@ LONG ChangeDocument(const DocumentChange& change) {
                      "registry: %s could not be read completely; its original is kept as %s\n",
                      path.c_str(), kept.c_str());
     }
-    const FileReplaceStatus status = ReplaceFile(path, {WriteRegistryExport(document)}, 0600);
+    const FileReplaceStatus status = ReplaceWholeFile(path, {WriteRegistryExport(document)}, 0600);
     return status == FileReplaceStatus::Replaced ? ERROR_SUCCESS : WriteFailure(status);
 }
 

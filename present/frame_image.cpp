@@ -126,7 +126,7 @@ std::runtime_error CannotCreateFile(const std::string& fileName) {
 }
 
 void WriteImageFile(const std::string& fileName, std::initializer_list<std::string_view> parts) {
-    const FileReplaceStatus status = ReplaceFile(fileName, parts, 0666);
+    const FileReplaceStatus status = ReplaceWholeFile(fileName, parts, 0666);
     if (status == FileReplaceStatus::WriteFailed) {
         throw std::runtime_error("Stream write error");
     }

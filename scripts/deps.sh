@@ -1,5 +1,6 @@
 #!/bin/bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, only those that are missing. With the argument
+# "windows": those of the Windows build and its tests under Wine instead.
 set -euo pipefail
 packages=(
     build-essential cmake g++ clang libclang-rt-14-dev
@@ -7,6 +8,12 @@ packages=(
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
     xscreensaver libxml2-utils desktop-file-utils faketime
 )
+windows_packages=(
+    cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 xvfb
+)
+if [[ ${1:-} == windows ]]; then
+    packages=("${windows_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <vector>
@@ -459,5 +462,100 @@ TEST(AnimationStep, ScatterMatchesThePointByPointScatter) {
         }
         EXPECT_EQ(before == expected[0], image.Width() == 0)
             << "the scatter writes the figure unless the image is empty";
+    }
+}
+
+namespace {
+
+/// Settings of the recorded runs: defaults, feedback far above 255, many segments, pattern 3.
+const Options RecordedRuns[] = {
+    {.Blur = 7, .Circle = 1, .Size = 10, .Segment = 5, .Vennora = 1, .Speed = 10},
+    {.Blur = 3, .Circle = 0, .Size = 17, .Segment = 1, .Vennora = 7, .Speed = 100},
+    {.Blur = 5, .Circle = 0, .Size = 4, .Segment = 12, .Vennora = 12, .Speed = 55},
+    {.Blur = 2, .Circle = 1, .Size = 9, .Segment = 3, .Vennora = 3, .Speed = 30},
+};
+
+/// A form's start and its first frames: seeded draws, the start phases, the rebuild, then four
+/// steps, each composed. The hash of the last frame and of the phases and drifts.
+uint64_t RecordedRunHash(const Options& o) {
+    EngineState engine;
+    Configure(engine, o);
+    engine.Rng.Seed = 4242;
+    DrawStartPhases(engine);
+    engine.RebuildRequested = 1;
+    TDIB image = FreshImage();
+    for (int step = 0; step < 4; ++step) {
+        AnimationStep(engine, image, FullScreenBase);
+        ComposeFrame(engine, image);
+    }
+    uint64_t hash = ImageHash(image);
+    for (int i = 0; i < 3; ++i) {
+        hash = HashStep(hash, std::bit_cast<uint32_t>(engine.PhaseState.Phase[i]));
+        hash = HashStep(hash, std::bit_cast<uint32_t>(engine.PhaseState.Drift[i]));
+    }
+    return hash;
+}
+
+constexpr uint64_t RecordedRunHashes[] = {0x8394d91dc2ae79a7ull, 0x3572879d632c5ed5ull,
+                                          0x60dc5b606b1c3f31ull, 0x1f91ca34267b763cull};
+
+}  // namespace
+
+// The frames of the program as it was recorded, bit for bit (and on every system it runs on).
+TEST(AnimationStep, FramesMatchTheRecordedOnes) {
+    for (size_t i = 0; i < std::size(RecordedRuns); ++i) {
+        EXPECT_EQ(RecordedRunHash(RecordedRuns[i]), RecordedRunHashes[i]) << "run " << i;
+    }
+}
+
+// The frames do not depend on the precision or rounding that the calling thread's x87 unit was
+// left with, from the start phases through the rebuild to the composed frame. The record and
+// its workers are made while the foreign word is loaded (Linux threads inherit it).
+TEST(AnimationStep, FramesDoNotDependOnTheCallersControlWord) {
+    for (uint16_t word : ForeignControlWords) {
+        for (size_t i = 0; i < std::size(RecordedRuns); ++i) {
+            ScopedControlWord foreign(word);
+            EXPECT_EQ(RecordedRunHash(RecordedRuns[i]), RecordedRunHashes[i])
+                << "run " << i << ", control word " << std::hex << word;
+        }
+    }
+}
+
+// The phase advance is rounded to a float once, from extended precision: 1 + 2^-24 + 2^-60
+// rounds up to the float after 1. Rounded to 53 bits first it would be the tie 1 + 2^-24 and
+// go to the even 1. Speed 40970 and a drift of 16773121 * 2^-60 give exactly that sum (the
+// product (2^12 + 1) * 16773121 is 2^36 + 1). Whatever word the caller's x87 unit holds, the
+// phase, the tables and the frame come out as with the engine's own; one step of 309 rings
+// with one segment turns that one bit of the phase into different table values.
+TEST(AnimationStep, PhaseAdvanceRoundsOnceFromExtendedPrecision) {
+    auto step = [](uint16_t word, float& phase) {
+        ScopedControlWord caller(word);
+        EngineState engine;
+        Configure(engine,
+                  {.Blur = 6, .Circle = 0, .Size = 9, .Segment = 1, .Vennora = 12, .Speed = 40970});
+        SetPhases(engine, 1.0f, 2.0f, 3.0f);
+        for (float& drift : engine.PhaseState.Drift) {
+            drift = std::ldexp(16773121.0f, -60);
+        }
+        engine.RebuildRequested = 1;
+        TDIB image = FreshImage();
+        AnimationStep(engine, image, FullScreenBase);
+        ComposeFrame(engine, image);
+        phase = engine.PhaseState.Phase[0];
+        uint64_t hash = ImageHash(image);
+        for (const ZeroBuffer& table : engine.PatternTables) {
+            for (int32_t i = 0; i < (engine.RingCount + 1) * TableColumns; ++i) {
+                hash = HashStep(hash, static_cast<uint32_t>(table[static_cast<size_t>(i)]));
+            }
+        }
+        return hash;
+    };
+    float enginePhase = 0.0f;
+    const uint64_t engineStep = step(0x037F, enginePhase);
+    EXPECT_EQ(enginePhase, std::nextafter(1.0f, 2.0f));
+    for (uint16_t word : ForeignControlWords) {
+        float phase = 0.0f;
+        EXPECT_EQ(step(word, phase), engineStep) << std::hex << word;
+        EXPECT_EQ(phase, enginePhase) << std::hex << word;
     }
 }

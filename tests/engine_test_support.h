@@ -1,6 +1,11 @@
-// What the engine tests share: a frame image as the forms create it.
+// What the engine tests share: a frame image as the forms create it, and the x87 control words
+// that the engine must not depend on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/numeric.h"
 #include "present/frame_image.h"
 
 /// A new frame image with its bit count set, as a form makes it before the first Seg.
@@ -8,4 +13,39 @@ inline TDIB FreshImage() {
     TDIB image;
     image.SetBitCount(24);
     return image;
+}
+
+/// Control words a caller's thread may come with, all exceptions masked: 53-bit precision (what
+/// Windows gives a thread made by CreateThread), 24-bit precision, and the full 64 bits with
+/// rounding toward zero.
+constexpr uint16_t ForeignControlWords[] = {0x027F, 0x007F, 0x0F7F};
+
+/// Loads an x87 control word on the calling thread; the scope's end puts the old one back.
+class ScopedControlWord {
+  public:
+    explicit ScopedControlWord(uint16_t word) : saved_(X87ControlWord()) {
+        SetX87ControlWord(word);
+    }
+    ~ScopedControlWord() { SetX87ControlWord(saved_); }
+    ScopedControlWord(const ScopedControlWord&) = delete;
+    ScopedControlWord& operator=(const ScopedControlWord&) = delete;
+
+  private:
+    uint16_t saved_;
+};
+
+/// One step of FNV-1a over a 32-bit value.
+inline uint64_t HashStep(uint64_t hash, uint32_t value) {
+    return (hash ^ value) * 1099511628211ull;
+}
+constexpr uint64_t HashStart = 1469598103934665603ull;
+
+/// FNV-1a over the size and the stored bytes of an image.
+inline uint64_t ImageHash(const TDIB& image) {
+    uint64_t hash = HashStep(HashStep(HashStart, static_cast<uint32_t>(image.Width())),
+                             static_cast<uint32_t>(image.Height()));
+    for (size_t i = 0; i < image.PixelStoreSize(); ++i) {
+        hash = HashStep(hash, image.PixelStore()[i]);
+    }
+    return hash;
 }

@@ -14,6 +14,7 @@
 #include "engine/envelope_cache.h"
 #include "engine/pattern_frame.h"
 #include "engine/point_workers.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -400,36 +401,57 @@ TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
 
 /// FNV-1a over the first `cells` cells of the three tables.
 uint64_t TablesHash(const EngineState& state, int64_t cells) {
-    uint64_t hash = 1469598103934665603ull;
+    uint64_t hash = HashStart;
     for (int c = 0; c < 3; ++c) {
         for (int64_t i = 0; i < cells; ++i) {
-            hash ^= static_cast<uint32_t>(state.PatternTables[c][static_cast<size_t>(i)]);
-            hash *= 1099511628211ull;
+            hash = HashStep(hash, static_cast<uint32_t>(state.PatternTables[c][size_t(i)]));
         }
     }
     return hash;
 }
 
-// Recorded from the first version of the frame, which evaluated every point in order with no
-// cache and no memo: faster evaluation must leave every table bit unchanged. Two calls of 70
-// rings with one segment (stale cells, large feedback values in patterns 6 and 7), then one of
-// 50 rings with 7 segments.
+/// Recorded from the first version of the frame, which evaluated every point in order with no
+/// cache and no memo, for the calls of RegressionRun.
+constexpr uint64_t RecordedTables[12] = {
+    0xb23138cdf011e024ull, 0x029c047ab3822aaeull, 0x16b47767a1ad9edfull, 0xd2e8342f53056b9cull,
+    0x4340337316085aa6ull, 0xe1b389b1ca124908ull, 0xdedbb66a9aa990b2ull, 0xcd87f5270007c709ull,
+    0x416b2d1d0da81b43ull, 0x34358da52847f41dull, 0xe31b075bfcdf5137ull, 0x559774bad031639cull};
+
+/// Two calls of 70 rings with one segment (stale cells, large feedback values in patterns 6 and
+/// 7), then one of 50 rings with 7 segments; the hash of the tables they leave.
+uint64_t RegressionRun(EngineState& state, int32_t pattern) {
+    Configure(state, 70, 1, 1.1f, 2.2f, 3.3f);
+    RunGenerator(state, pattern);
+    Configure(state, 70, 1, 4.0f, 0.5f, 6.2f);
+    RunGenerator(state, pattern);
+    state.RingCount = 50;
+    state.Settings.Segment = 7;
+    RunGenerator(state, pattern);
+    return TablesHash(state, 71 * int64_t{TableColumns});
+}
+
+// Faster evaluation must leave every table bit unchanged.
 TEST(GeneratorRegression, TablesOfAllPatternsMatchTheRecordedOnes) {
-    const uint64_t recorded[12] = {
-        0xb23138cdf011e024ull, 0x029c047ab3822aaeull, 0x16b47767a1ad9edfull, 0xd2e8342f53056b9cull,
-        0x4340337316085aa6ull, 0xe1b389b1ca124908ull, 0xdedbb66a9aa990b2ull, 0xcd87f5270007c709ull,
-        0x416b2d1d0da81b43ull, 0x34358da52847f41dull, 0xe31b075bfcdf5137ull, 0x559774bad031639cull};
     for (int32_t pattern = 1; pattern <= 12; ++pattern) {
         EngineState state;
-        Configure(state, 70, 1, 1.1f, 2.2f, 3.3f);
-        RunGenerator(state, pattern);
-        Configure(state, 70, 1, 4.0f, 0.5f, 6.2f);
-        RunGenerator(state, pattern);
-        state.RingCount = 50;
-        state.Settings.Segment = 7;
-        RunGenerator(state, pattern);
-        EXPECT_EQ(TablesHash(state, 71 * int64_t{TableColumns}), recorded[pattern - 1])
+        EXPECT_EQ(RegressionRun(state, pattern), RecordedTables[pattern - 1])
             << "pattern " << pattern;
+    }
+}
+
+// The tables do not depend on the precision or rounding that the calling thread's x87 unit was
+// left with. The record and its workers are made while the foreign word is loaded, so worker
+// threads that inherit the word (as on Linux) start with it too.
+TEST(GeneratorRegression, TablesDoNotDependOnTheCallersControlWord) {
+    for (uint16_t word : ForeignControlWords) {
+        for (int32_t pattern = 1; pattern <= 12; ++pattern) {
+            ScopedControlWord foreign(word);
+            EngineState state;
+            // Two threads run rings side by side, three share out the points of each ring.
+            state.Workers = std::make_unique<PointWorkers>(2 + pattern % 2);
+            EXPECT_EQ(RegressionRun(state, pattern), RecordedTables[pattern - 1])
+                << "pattern " << pattern << ", control word " << std::hex << word;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -290,5 +291,49 @@ TEST(Wallpaper, SizesAndSettingsOutsideTheRangesStayInsideTheBuffers) {
         RenderWallpaperStill(engine, image, c.Width, c.Height, aspect);
         EXPECT_EQ(image.Width(), c.ImageWidth);
         EXPECT_EQ(image.Height(), c.ImageHeight);
+    }
+}
+
+namespace {
+
+/// Settings of the recorded stills.
+const Options RecordedStills[] = {{.Size = 17, .Segment = 3, .Circle = 1, .Vennora = 6},
+                                  {.Size = 4, .Segment = 1, .Circle = 0, .Vennora = 11},
+                                  {.Size = 10, .Segment = 8, .Circle = 1, .Vennora = 2}};
+
+/// The hash of a 320 x 240 still.
+uint64_t RecordedStillHash(const Options& o) {
+    EngineState engine;
+    Configure(engine, o);
+    engine.PhaseState.Phase[0] = 0.5f;
+    engine.PhaseState.Phase[1] = 1.5f;
+    engine.PhaseState.Phase[2] = 2.5f;
+    TDIB image = FreshImage();
+    float aspect = 0.0f;
+    RenderWallpaperStill(engine, image, 320, 240, aspect);
+    return ImageHash(image);
+}
+
+constexpr uint64_t RecordedStillHashes[] = {0x96bf37b8418e298bull, 0x3a1fd5b19b1d966aull,
+                                            0x28d99a5e73e4e757ull};
+
+}  // namespace
+
+// The stills of the program as it was recorded, bit for bit (and on every system it runs on).
+TEST(Wallpaper, StillsMatchTheRecordedOnes) {
+    for (size_t i = 0; i < std::size(RecordedStills); ++i) {
+        EXPECT_EQ(RecordedStillHash(RecordedStills[i]), RecordedStillHashes[i]) << "still " << i;
+    }
+}
+
+// The stills do not depend on the precision or rounding that the calling thread's x87 unit was
+// left with; the record and its workers are made while the foreign word is loaded.
+TEST(Wallpaper, StillsDoNotDependOnTheCallersControlWord) {
+    for (uint16_t word : ForeignControlWords) {
+        for (size_t i = 0; i < std::size(RecordedStills); ++i) {
+            ScopedControlWord foreign(word);
+            EXPECT_EQ(RecordedStillHash(RecordedStills[i]), RecordedStillHashes[i])
+                << "still " << i << ", control word " << std::hex << word;
+        }
     }
 }

@@ -166,8 +166,9 @@ class TemporaryFile {
 
 }  // namespace
 
-FileReplaceStatus ReplaceFile(const std::string& path,
-                              std::initializer_list<std::string_view> parts, mode_t newFileMode) {
+FileReplaceStatus ReplaceWholeFile(const std::string& path,
+                                   std::initializer_list<std::string_view> parts,
+                                   mode_t newFileMode) {
     Destination destination;
     const FileReplaceStatus status = Examine(path, destination);
     if (status != FileReplaceStatus::Replaced) {

@@ -1,0 +1,15 @@
+#!/bin/bash
+# Runs the Windows build's tests (scripts/build-windows.sh builds them) under Wine, in a Wine
+# prefix made fresh for this run and removed after it. Arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vennora-wine.XXXXXX")
+export WINEPREFIX
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,18 @@
+#!/bin/bash
+# Runs a Windows program under Wine with its exit code: the emulator through which CTest runs the
+# Windows build's tests. Uses $WINEPREFIX (scripts/test-windows.sh makes a fresh one per run);
+# without it, a prefix of this user's in the temporary folder, made on first use.
+set -euo pipefail
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [[ -z ${WINEPREFIX:-} ]]; then
+    export WINEPREFIX="${TMPDIR:-/tmp}/vennora-wine-$(id -u)"
+    mkdir -p "$WINEPREFIX"
+    # Tests may start together: the first one makes the prefix, the others wait for it.
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
+    flock -u 9
+    exec 9>&-
+fi
+exec wine "$@"

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Checks vennora.scr as Windows sees it: a GUI program that needs only the system's own DLLs,
+# carries its version information, and prints its version for --version under Wine.
+# Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION
+set -euo pipefail
+scr=$1 objdump=$2 version=$3
+here=$(cd "$(dirname "$0")" && pwd)
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+headers=$("$objdump" -p "$scr")
+grep -Eq 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a Windows GUI program"
+while read -r dll; do
+    case ${dll,,} in
+    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | comdlg32.dll | \
+        shell32.dll | msvcrt.dll | api-ms-win-*) ;;
+    *) fail "needs $dll" ;;
+    esac
+done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
+
+resources=$(strings -el "$scr")
+for value in "FileVersion" "ProductVersion" "$version" "vennora.scr"; do
+    grep -qxF "$value" <<<"$resources" || fail "no \"$value\" in the version information"
+done
+
+output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
+[[ ${output%$'\r'} == "Vennora $version" ]] || fail "--version printed \"$output\""
+echo "vennora.scr $version: GUI program, system DLLs only, version information, --version"
