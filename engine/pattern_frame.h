@@ -242,14 +242,17 @@ void EvaluateRing(RingJob<Pattern>& job, int32_t points, PointWorkers* workers) 
 }
 
 /// Hands out, ring after ring, where a call keeps θ and E: the cache while it holds this ring
-/// count and segment count (E then ready), the cache while the call fills it, or the caller's
-/// own buffer when the cache cannot serve (no cache, θ depending on φ1, too many points).
+/// count, last ring and segment count (E then ready), the cache while the call fills it, or the
+/// caller's own buffer when the cache cannot serve (no cache, θ depending on φ1, too many
+/// points).
 class EnvelopeSource {
   public:
-    EnvelopeSource(EnvelopeCache* cache, bool usable, int32_t rings, int32_t segment)
-        : cache_(usable ? cache : nullptr), rings_(rings), segment_(segment) {
+    EnvelopeSource(EnvelopeCache* cache, bool usable, int32_t rings, int32_t lastRing,
+                   int32_t segment)
+        : cache_(usable ? cache : nullptr), rings_(rings), lastRing_(lastRing), segment_(segment) {
         if (cache_ != nullptr) {
-            ready_ = cache_->Rings == rings && cache_->Segment == segment;
+            ready_ = cache_->Rings == rings && cache_->LastRing == lastRing &&
+                     cache_->Segment == segment;
             cache_->Rings = ready_ ? rings : 0;
         }
     }
@@ -273,6 +276,7 @@ class EnvelopeSource {
     void Finish() {
         if (cache_ != nullptr) {
             cache_->Rings = rings_;
+            cache_->LastRing = lastRing_;
             cache_->Segment = segment_;
         }
     }
@@ -280,6 +284,7 @@ class EnvelopeSource {
   private:
     EnvelopeCache* cache_;
     int32_t rings_;
+    int32_t lastRing_;
     int32_t segment_;
     bool ready_ = false;
     int64_t used_ = 0;
@@ -490,7 +495,8 @@ bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
 
 /// A call with its rings side by side (see RingPipeline); the same tables as ring by ring.
 template <class Pattern>
-void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& workers) {
+void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& workers,
+                  int32_t lastRing) {
     const int32_t rings = state.RingCount;
     const int32_t segment = state.Settings.Segment;
     RingPipeline<Pattern> pipe;
@@ -501,10 +507,10 @@ void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& worker
         pipe.Base.Tables[c] = state.PatternTables[c].Data();
     }
     pipe.ThetaStart = static_cast<float>(-Pi / segment);
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, lastRing, segment);
     RingSteps<Pattern> steps(rings, segment, phases);
     int32_t p = 1;
-    for (int32_t points = 0; p <= rings && steps.Next(p, points); ++p) {
+    for (int32_t points = 0; p <= lastRing && steps.Next(p, points); ++p) {
         pipe.Alpha[p] = steps.Alpha();
         pipe.Beta[p] = steps.Beta();
         pipe.Points[p] = points;
@@ -517,7 +523,8 @@ void RunPipelined(EngineState& state, const Phases& phases, PointWorkers& worker
     envelopes.Finish();
 }
 
-/// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before.
+/// One generator call: rings 1 .. RingCount from the centre outward, each from the ring before,
+/// up to GeneratorRingLimit when that is smaller (the rings past it are left as they are).
 /// Cells at or past TableCapacity are neither written nor read; the ring loop ends at the first
 /// ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
 template <class Pattern>
@@ -527,21 +534,22 @@ void RunPattern(EngineState& state) {
     if (rings <= 0 || segment < 1) {
         return;
     }
+    const int32_t lastRing = std::min(rings, state.GeneratorRingLimit);
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
     PointWorkers* workers =
         state.Workers && state.Workers->Parallel ? state.Workers.get() : nullptr;
-    if (CanPipeline<Pattern>(workers, rings, segment)) {
-        RunPipelined<Pattern>(state, phases, *workers);
+    if (CanPipeline<Pattern>(workers, lastRing, segment)) {
+        RunPipelined<Pattern>(state, phases, *workers, lastRing);
         return;
     }
     const float thetaStart = static_cast<float>(-Pi / segment);
     CallScratch<Pattern> scratch;
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, segment);
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, rings, lastRing, segment);
     RingJob<Pattern> job{};
     StartJob(job, state, phases, scratch);
     RingSteps<Pattern> steps(rings, segment, phases);
-    for (int32_t p = 1, points = 0; p <= rings && steps.Next(p, points); ++p) {
+    for (int32_t p = 1, points = 0; p <= lastRing && steps.Next(p, points); ++p) {
         PrepareRingJob(job, p, points, steps.Alpha(), steps.Beta(), thetaStart, envelopes, scratch);
         EvaluateRing(job, points, workers);
     }
