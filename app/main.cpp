@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/display_check.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "config_ui/unit2.h"
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
@@ -38,6 +40,23 @@ int RunFullScreen(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    switch (FindInfoRequest(argc, argv)) {
+        case InfoRequest::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        case InfoRequest::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case InfoRequest::None:
+            break;
+    }
+    // Without its X display the toolkit would abort with a core dump; every mode needs one.
+    const DisplayRequest display =
+        FindDisplayRequest(argc, argv, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+    if (display.NeedsX && !CanOpenXDisplay(display.Name)) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage(display.Name).c_str());
+        return 1;
+    }
     // The switch is read before Qt takes its own options out of the command line.
     const Startup startup = ParseStartup(argc, argv);
     // A host such as XScreenSaver names the window to draw into and ends the saver with SIGTERM,
