@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/display_check.h"
 #include "app/render_command.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "config_ui/unit2.h"
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
@@ -39,9 +41,26 @@ int RunFullScreen(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    switch (FindInfoRequest(argc, argv)) {
+        case InfoRequest::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        case InfoRequest::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case InfoRequest::None:
+            break;
+    }
     // A render needs no display: it runs before any toolkit object exists.
     if (IsRenderCommand(argc, argv)) {
         return RunRenderCommand(argc, argv);
+    }
+    // Without its X display the toolkit would abort with a core dump; every mode needs one.
+    const DisplayRequest display =
+        FindDisplayRequest(argc, argv, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+    if (display.NeedsX && !CanOpenXDisplay(display.Name)) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage(display.Name).c_str());
+        return 1;
     }
     // The switch is read before Qt takes its own options out of the command line.
     const Startup startup = ParseStartup(argc, argv);

@@ -1,5 +1,6 @@
 // Engine benchmarks: a full-screen animation step with composition for each pattern, in
-// parallel and sequentially, the heaviest step, the geometry rebuild and the wallpaper still.
+// parallel and sequentially, the heaviest step, a step at a hand-edited Size, the geometry
+// rebuild and the wallpaper still.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
 
@@ -28,8 +29,11 @@ struct SceneSettings {
 
 /// The full-screen defaults: a 420 x 420 image with 375 rings in 5 segments.
 constexpr SceneSettings FullScreenDefaults{7, 10, 5, 1, 1};
-/// The most points a full-screen step evaluates: 800 x 600, 686 rings, one segment.
+/// The most points a full-screen step evaluates at settings the form offers: 800 x 600, 686
+/// rings, one segment.
 constexpr SceneSettings Heaviest{10, 17, 1, 0, 1};
+/// A hand-edited Size: 214607 rings at 800 x 600, of which those up to 700 reach the image.
+constexpr SceneSettings Hostile{10, 10000, 1, 0, 1};
 
 /// An engine record and frame image as a form holds them, with fixed phases and seed.
 struct Scene {
@@ -99,6 +103,14 @@ void BM_HeaviestStep(benchmark::State& state) {
     RunSteps(state, scene);
 }
 BENCHMARK(BM_HeaviestStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Should cost no more than BM_HeaviestStep: the rings past the image are left out.
+void BM_HostileStep(benchmark::State& state) {
+    Scene scene(Hostile);
+    RunSteps(state, scene);
+    state.counters["computed"] = scene.Engine->RingLimit;
+}
+BENCHMARK(BM_HostileStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Seg(benchmark::State& state) {
     Scene scene(Heaviest);

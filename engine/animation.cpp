@@ -50,7 +50,7 @@ void Bounce(PhaseState& phases, RandomGenerator& rng) {
 void Scatter(EngineState& engine) {
     const ScatterList& list = engine.ScatterList;
     if (!list.Built || list.Segment != engine.Settings.Segment ||
-        list.RingCount != engine.RingCount) {
+        list.RingCount != WorkingRingCount(engine)) {
         BuildScatterList(engine);
     }
     const int32_t* entries = list.Entries.Data();
@@ -85,7 +85,10 @@ void AnimationStep(EngineState& engine, TDIB& image, BaseSize base) {
     AdvancePhases(engine.PhaseState, engine.Settings.Speed);
     Bounce(engine.PhaseState, engine.Rng);
     if (engine.Settings.Segment >= 1) {
+        // Only the rings the image needs; other callers compute every ring.
+        engine.GeneratorRingLimit = engine.RingLimit;
         RunGenerator(engine, engine.Settings.Vennora);
+        engine.GeneratorRingLimit = NoRingLimit;
     }
     Scatter(engine);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/random.h"
@@ -33,6 +34,9 @@ constexpr int32_t MapCapacity = (11 * MapRings + 686) * MapPoints + 343 + 1;
 
 /// A map coordinate off the image.
 constexpr int32_t OffImage = -1;
+
+/// No limit on the rings worked on: every ring up to RingCount.
+constexpr int32_t NoRingLimit = std::numeric_limits<int32_t>::max();
 
 /// A zero-filled buffer allocated once; untouched pages cost no memory.
 class ZeroBuffer {
@@ -67,8 +71,8 @@ struct ScatterList {
     /// Per plane cell, the last table position + 1 while a build runs; all zero between builds.
     ZeroBuffer LastPosition;
 
-    /// The Segment and RingCount the entries were built for; Built false before the first build
-    /// or after the maps were changed outside Seg.
+    /// The Segment and working ring count (RingCount cut at RingLimit) the entries were built
+    /// for; Built false before the first build or after the maps were changed outside Seg.
     bool Built = false;
     int32_t Segment = 0;
     int32_t RingCount = 0;
@@ -93,6 +97,16 @@ struct EngineState {
     int32_t DisplayHeight = 0;
     int32_t ScreenBitCount = 0;
     int32_t RingCount = 0;
+    /// The outermost ring the animation step works on for the image Seg built, whatever
+    /// RingCount is: the rings past it lie wholly off the image and no pixel depends on them.
+    /// Seg sets it; NoRingLimit until then.
+    int32_t RingLimit = NoRingLimit;
+    /// The outermost ring a generator call computes. The animation step sets it to RingLimit
+    /// for its own call only; every other call computes rings 1 .. RingCount.
+    int32_t GeneratorRingLimit = NoRingLimit;
+    /// On, Seg sets no RingLimit and every ring is computed: the plain computation that tests
+    /// compare the limited one with.
+    bool ComputeHiddenRings = false;
     ::PhaseState PhaseState;
 
     /// [0] red, [1] green, [2] blue.

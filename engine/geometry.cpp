@@ -1,6 +1,7 @@
 // Seg: the frame image's size, the ring count, the placement maps and the cleared planes.
 #include "engine/geometry.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +15,9 @@ constexpr int32_t MaxBlur = 10;
 
 /// Points of a ring past this number land in the next ring's row, which overwrites them.
 constexpr int64_t LastRowPoint = MapPoints - 1;
+
+/// The largest Size the settings form's slider offers.
+constexpr int32_t LargestOfferedSize = 17;
 
 int32_t ClampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -111,8 +115,9 @@ void SegmentBuild::BuildRange(int64_t begin, int64_t end) const {
 
 void BuildPlacementMaps(EngineState& engine, int32_t width, int32_t height) {
     const int32_t segmentCount = engine.Settings.Segment;
+    const int32_t ringCount = WorkingRingCount(engine);
     for (int64_t s = 0; s < segmentCount; ++s) {
-        const int64_t lastRing = LastMappedRing(s, engine.RingCount);
+        const int64_t lastRing = LastMappedRing(s, ringCount);
         if (lastRing < 0) {
             break;
         }
@@ -120,7 +125,7 @@ void BuildPlacementMaps(EngineState& engine, int32_t width, int32_t height) {
                                  engine.MapY.Data(),
                                  s,
                                  segmentCount,
-                                 engine.RingCount,
+                                 ringCount,
                                  lastRing,
                                  2 * Pi * static_cast<Extended>(s) / segmentCount,
                                  static_cast<double>(-Pi / segmentCount),
@@ -176,7 +181,7 @@ CellBounds MarkLastPositions(const EngineState& engine, int32_t* last) {
     const int32_t* mapY = engine.MapY.Data();
     CellBounds bounds;
     for (int64_t s = 0; s < segmentCount; ++s) {
-        const int64_t lastRing = LastMappedRing(s, engine.RingCount);
+        const int64_t lastRing = LastMappedRing(s, WorkingRingCount(engine));
         if (lastRing < 0) {
             break;
         }
@@ -229,8 +234,35 @@ void BuildScatterList(EngineState& engine) {
     }
     list.Count = count;
     list.Segment = engine.Settings.Segment;
-    list.RingCount = engine.RingCount;
+    list.RingCount = WorkingRingCount(engine);
     list.Built = true;
+}
+
+// Why the rings past RingLimitFor change no pixel. Ring r's points lie r / 1.4 pixels from the
+// image centre, and a point lands on the image only when both coordinates round into it, so no
+// ring past V = floor(1.4 * sqrt((W/2 + 1/2)^2 + (H/2 + 1/2)^2)) has one there. Each map entry
+// holds the place of the point Seg wrote there last, and the scatter reads that point after
+// every other point that reads the entry, so a pixel ends with the table value of the last
+// point in scatter order whose place Seg kept: a point of a ring up to V. Maps built only for
+// rings 0 .. L (L > V, ring L with all its points, as a last ring) keep all those places; what
+// ring L's extra points and the rows past them hold instead are places of rings past V, off
+// the image as before. A generator computes ring p from the rings before it and from earlier
+// points of ring p, so rings 1 .. L get the same values without the rings past L; only ring L's
+// cells past its row, which later rings would overwrite, differ, and they go off the image.
+// Tables keep their values from step to step, and after a rebuild a ring may read cells past
+// the points of the ring before it that only left-out rings would have written. So the limit
+// must never grow over rings that were left out: it never bites while Size is at most the
+// slider's largest, and only the saver forms, which never rebuild, can have a larger Size.
+int32_t RingLimitFor(int32_t width, int32_t height) {
+    const Extended halfWidth = static_cast<Extended>(std::max(width, 0)) / 2 + 0.5L;
+    const Extended halfHeight = static_cast<Extended>(std::max(height, 0)) / 2 + 0.5L;
+    // The margin covers the rounding of the places' own arithmetic.
+    const Extended farthest =
+        1.4L * std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) + 1e-6L;
+    const auto lastVisible = static_cast<int64_t>(std::floor(farthest));
+    const int64_t largestOffered =
+        nearest(static_cast<Extended>(std::max(height, 0)) / 2 * (LargestOfferedSize + 15) / 14);
+    return ClampToInt32(std::max(lastVisible + 1, largestOffered));
 }
 
 void Seg(EngineState& engine, TDIB& image, BaseSize base) {
@@ -240,6 +272,7 @@ void Seg(EngineState& engine, TDIB& image, BaseSize base) {
     const int32_t height = image.Height();
     const int64_t sizeTerm = int64_t{engine.Settings.Size} + 15;
     engine.RingCount = ClampToInt32(nearest(static_cast<Extended>(height) / 2 * sizeTerm / 14));
+    engine.RingLimit = engine.ComputeHiddenRings ? NoRingLimit : RingLimitFor(width, height);
     BuildPlacementMaps(engine, width, height);
     BuildScatterList(engine);
     ClearPlanes(engine, width, height);

@@ -19,16 +19,27 @@ constexpr BaseSize FullScreenBase{800, 600};
 constexpr BaseSize SettingsFormBase{400, 300};
 
 /// Sizes the frame image from Blur and Circle (Blur above 10 counts as 10, so the image stays
-/// within the colour planes), sets RingCount := nearest(H / 2 * (Size + 15) / 14), builds MapX
-/// and MapY and the scatter list, clears the planes over the image area and clears
+/// within the colour planes), sets RingCount := nearest(H / 2 * (Size + 15) / 14) and RingLimit
+/// (RingLimitFor the image, NoRingLimit when ComputeHiddenRings is on), builds MapX and MapY
+/// for the working rings and the scatter list, clears the planes over the image area and clears
 /// RebuildRequested. Segment 0 or less builds no map entries. Entries at or past MapCapacity are
 /// neither written nor read. Sets the calling thread's x87 unit to extended precision first.
 void Seg(EngineState& engine, TDIB& image, BaseSize base);
 
-/// Rebuilds engine.ScatterList from MapX and MapY for the current Segment and RingCount: walks
-/// every mapped point in scatter order (segment, ring, point) with the scatter's rules (points
-/// marked -1 and table positions at or past TableCapacity skipped) and keeps, per pixel, the
-/// table position of the last point that lands on it. Seg runs it after building the maps;
+/// The outermost ring the animation step works on: RingCount, cut at RingLimit.
+inline int32_t WorkingRingCount(const EngineState& engine) {
+    return std::min(engine.RingCount, engine.RingLimit);
+}
+
+/// The rings an animation step needs for a width x height image: every ring that can place a
+/// point on it, one more, and never fewer than the largest figure the Size slider offers.
+/// Leaving out the rings past it changes no pixel (see geometry.cpp).
+int32_t RingLimitFor(int32_t width, int32_t height);
+
+/// Rebuilds engine.ScatterList from MapX and MapY for the current Segment and working rings:
+/// walks every mapped point in scatter order (segment, ring, point) with the scatter's rules
+/// (points marked -1 and table positions at or past TableCapacity skipped) and keeps, per pixel,
+/// the table position of the last point that lands on it. Seg runs it after building the maps;
 /// whoever changes the maps otherwise must run it (or clear ScatterList.Built) before a step.
 /// Allocates nothing.
 void BuildScatterList(EngineState& engine);

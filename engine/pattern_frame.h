@@ -340,14 +340,17 @@ void EvaluateRing(RingJob<Pattern>& job, int32_t points, PointWorkers* workers) 
 }
 
 /// Hands out, ring after ring, where a call keeps θ and E: the cache while it holds this ring
-/// count and segment count (E then ready), the cache while the call fills it, or the caller's
-/// own buffer when the cache cannot serve (no cache, θ depending on φ1, too many points).
+/// count, last ring and segment count (E then ready), the cache while the call fills it, or the
+/// caller's own buffer when the cache cannot serve (no cache, θ depending on φ1, too many
+/// points).
 class EnvelopeSource {
   public:
-    EnvelopeSource(EnvelopeCache* cache, bool usable, int32_t rings, int32_t segment)
-        : cache_(usable ? cache : nullptr), rings_(rings), segment_(segment) {
+    EnvelopeSource(EnvelopeCache* cache, bool usable, int32_t rings, int32_t lastRing,
+                   int32_t segment)
+        : cache_(usable ? cache : nullptr), rings_(rings), lastRing_(lastRing), segment_(segment) {
         if (cache_ != nullptr) {
-            ready_ = cache_->Rings == rings && cache_->Segment == segment;
+            ready_ = cache_->Rings == rings && cache_->LastRing == lastRing &&
+                     cache_->Segment == segment;
             cache_->Rings = ready_ ? rings : 0;
         }
     }
@@ -371,6 +374,7 @@ class EnvelopeSource {
     void Finish() {
         if (cache_ != nullptr) {
             cache_->Rings = rings_;
+            cache_->LastRing = lastRing_;
             cache_->Segment = segment_;
         }
     }
@@ -378,6 +382,7 @@ class EnvelopeSource {
   private:
     EnvelopeCache* cache_;
     int32_t rings_;
+    int32_t lastRing_;
     int32_t segment_;
     bool ready_ = false;
     int64_t used_ = 0;
@@ -599,7 +604,7 @@ bool CanPipeline(const PointWorkers* workers, int32_t rings, int32_t segment) {
 }
 
 /// A call with its rings side by side (see RingPipeline); the same tables as ring by ring.
-/// `rings` is the call's ring count cut at the last ring that starts inside the tables.
+/// `rings` is the last ring the call computes (see RunPattern).
 template <class Pattern>
 void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, const Phases& phases,
                   PointWorkers& workers, RenderProgress* progress, bool exact) {
@@ -614,7 +619,8 @@ void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, con
     }
     pipe.ThetaStart = static_cast<float>(-Pi / segment);
     pipe.Progress = progress;
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, rings,
+                             segment);
     RingSteps<Pattern> steps(state.RingCount, segment, phases, tables.Capacity);
     int32_t p = 1;
     for (int32_t points = 0; p <= rings && steps.Next(p, points); ++p) {
@@ -632,8 +638,9 @@ void RunPipelined(EngineState& state, const TableSet& tables, int32_t rings, con
 }
 
 /// One generator call on `tables`: rings 1 .. RingCount from the centre outward, each from the
-/// ring before. Cells at or past tables.Capacity are neither written nor read; the ring loop
-/// ends at the first ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
+/// ring before, up to GeneratorRingLimit when that is smaller (the rings past it are left as
+/// they are). Cells at or past tables.Capacity are neither written nor read; the ring loop ends
+/// at the first ring that starts there. Returns at once when RingCount <= 0 or Segment < 1.
 /// `progress`, when given, hears of the rings done on the calling thread. `exact` evaluates
 /// with the processor's sine and cosine only; the tables come out the same either way.
 template <class Pattern>
@@ -643,8 +650,9 @@ void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* prog
         return;
     }
     UseExtendedPrecision();
-    const auto rings =
-        static_cast<int32_t>(std::min<int64_t>(state.RingCount, MostRings(tables.Capacity)));
+    // The last ring computed: the tables' capacity and the step's ring limit may cut the call.
+    const auto rings = static_cast<int32_t>(
+        std::min<int64_t>({state.RingCount, MostRings(tables.Capacity), state.GeneratorRingLimit}));
     const float* phase = state.PhaseState.Phase;
     const Phases phases{phase[0], phase[1], phase[2]};
     PointWorkers* workers =
@@ -655,7 +663,8 @@ void RunPattern(EngineState& state, const TableSet& tables, RenderProgress* prog
     }
     const float thetaStart = static_cast<float>(-Pi / segment);
     CallScratch<Pattern> scratch(MostRingPoints(tables.Capacity));
-    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, segment);
+    EnvelopeSource envelopes(state.Envelopes.get(), !Pattern::ShortStep, state.RingCount, rings,
+                             segment);
     RingJob<Pattern> job{};
     StartJob(job, state, tables, phases, scratch);
     job.Exact = exact;

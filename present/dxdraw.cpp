@@ -114,7 +114,12 @@ void TDXDraw::LoadImage(const TDIB& image) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
     if (width <= 0 || height <= 0) {
-        backSurface_ = QImage();
+        // An empty frame shows black. Releasing the surface instead would make CanPresent
+        // false for good, and the saver would take every key for a lost surface.
+        if (backSurface_.width() != 1 || backSurface_.height() != 1) {
+            CreateBackSurface(1, 1);
+        }
+        backSurface_.fill(Qt::black);
         return;
     }
     if (backSurface_.width() != width || backSurface_.height() != height) {

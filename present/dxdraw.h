@@ -81,7 +81,8 @@ class TDXDraw : public QWidget {
     bool CanPresent();
     /// Fills the whole back surface with `color` (0x00RRGGBB).
     void ClearSurface(uint32_t color);
-    /// Gives the back surface the image's size and pixels; an empty image releases it.
+    /// Gives the back surface the image's size and pixels; an empty image leaves it 1 x 1 and
+    /// black, so the frame shows black and the surface stays able to present.
     void LoadImage(const TDIB& image);
     /// Shows the back surface over the widget's area (stretched with doStretch).
     void Present();

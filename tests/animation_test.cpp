@@ -13,9 +13,11 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/generators.h"
 #include "present/composition.h"
 #include "present/frame_image.h"
 #include "tests/engine_test_support.h"
@@ -381,13 +383,13 @@ TEST(AnimationStep, StepsAndCompositionAllocateNothing) {
 
 namespace {
 
-/// The scatter written out point by point: every mapped point of every ring of every segment in
-/// order copies its table values to its pixel, entries at or past the end of the maps or the
-/// tables not read.
+/// The scatter written out point by point: every mapped point of every working ring of every
+/// segment in order copies its table values to its pixel, entries at or past the end of the maps
+/// or the tables not read.
 void LiteralScatter(const EngineState& engine, std::vector<int32_t> (&planes)[3]) {
     const int64_t segments = engine.Settings.Segment;
     for (int64_t s = 0; s < segments; ++s) {
-        for (int64_t r = 0; r <= engine.RingCount; ++r) {
+        for (int64_t r = 0; r <= WorkingRingCount(engine); ++r) {
             for (int64_t k = 0; k <= LastPoint(r, engine.Settings.Segment); ++k) {
                 const int64_t flat = (s * MapRings + r) * MapPoints + k;
                 const int64_t table = r * TableColumns + k;
@@ -426,11 +428,14 @@ TEST(AnimationStep, ScatterMatchesThePointByPointScatter) {
         {{.Blur = 4, .Circle = 1, .Size = 8, .Segment = 5}, 3},
         {{.Blur = 4, .Circle = 1, .Size = 8, .Segment = 3}, 0},
     };
-    // One record for all cases: each rebuild follows one for other settings.
+    // One record for all cases: each rebuild follows one for other settings. The second round
+    // keeps the rings that cannot reach the image.
     EngineState engine;
     TDIB image = FreshImage();
     FillTables(engine);
-    for (const auto& c : cases) {
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const auto& c = cases[run % std::size(cases)];
+        engine.ComputeHiddenRings = run >= std::size(cases);
         Options o = c.Settings;
         o.Vennora = 0;  // the tables keep a value of their own in every cell
         Configure(engine, o);
@@ -457,7 +462,7 @@ TEST(AnimationStep, ScatterMatchesThePointByPointScatter) {
             const auto mismatch = std::mismatch(expected[p].begin(), expected[p].end(), plane);
             EXPECT_TRUE(mismatch.first == expected[p].end())
                 << "Blur " << o.Blur << " Circle " << o.Circle << " Size " << o.Size << " Segment "
-                << o.Segment << ": colour " << p << " differs at cell "
+                << o.Segment << " run " << run << ": colour " << p << " differs at cell "
                 << (mismatch.first - expected[p].begin());
         }
         EXPECT_EQ(before == expected[0], image.Width() == 0)
@@ -557,5 +562,118 @@ TEST(AnimationStep, PhaseAdvanceRoundsOnceFromExtendedPrecision) {
         float phase = 0.0f;
         EXPECT_EQ(step(word, phase), engineStep) << std::hex << word;
         EXPECT_EQ(phase, enginePhase) << std::hex << word;
+namespace {
+
+/// A step's options and the form whose geometry it uses.
+struct HiddenRingsCase {
+    Options Settings;
+    BaseSize Base;
+};
+
+/// A record as a form starts it: fixed phases and seed, every ring kept or not.
+void StartRecord(EngineState& engine, TDIB& image, const HiddenRingsCase& c, bool allRings) {
+    engine.ComputeHiddenRings = allRings;
+    Configure(engine, c.Settings);
+    SetPhases(engine, 1.0f, 2.5f, 4.0f);
+    engine.Rng.Seed = 4711;
+    Seg(engine, image, c.Base);
+}
+
+std::string Describe(const HiddenRingsCase& c) {
+    const Options& o = c.Settings;
+    return "base " + std::to_string(c.Base.Width) + " Blur " + std::to_string(o.Blur) + " Circle " +
+           std::to_string(o.Circle) + " Size " + std::to_string(o.Size) + " Segment " +
+           std::to_string(o.Segment) + " pattern " + std::to_string(o.Vennora);
+}
+
+}  // namespace
+
+TEST(AnimationStep, LeavingOutTheRingsPastTheImageChangesNoPixel) {
+    const HiddenRingsCase cases[] = {
+        {{.Blur = 10, .Circle = 0, .Size = 10000, .Segment = 1, .Vennora = 1}, FullScreenBase},
+        {{.Blur = 10, .Circle = 0, .Size = 40, .Segment = 2, .Vennora = 2}, FullScreenBase},
+        {{.Blur = 10, .Circle = 1, .Size = 40, .Segment = 5, .Vennora = 5}, FullScreenBase},
+        {{.Blur = 1, .Circle = 0, .Size = 10000, .Segment = 12, .Vennora = 12}, FullScreenBase},
+        {{.Blur = 10, .Circle = 0, .Size = 10000, .Segment = 12, .Vennora = 9}, FullScreenBase},
+        {{.Blur = 1, .Circle = 1, .Size = 40, .Segment = 1, .Vennora = 7}, FullScreenBase},
+        {{.Blur = 10, .Circle = 1, .Size = 10000, .Segment = 5, .Vennora = 3}, SettingsFormBase},
+        {{.Blur = 10, .Circle = 0, .Size = 40, .Segment = 1, .Vennora = 11}, SettingsFormBase},
+        {{.Blur = 1, .Circle = 0, .Size = 10000, .Segment = 5, .Vennora = 6}, SettingsFormBase},
+        // Ordinary figures: the limit leaves every ring in.
+        {{.Blur = 10, .Circle = 1, .Size = 17, .Segment = 12, .Vennora = 1}, FullScreenBase},
+        {{.Blur = 7, .Circle = 1, .Size = 10, .Segment = 5, .Vennora = 4}, FullScreenBase},
+        {{.Blur = 10, .Circle = 1, .Size = 17, .Segment = 2, .Vennora = 8}, SettingsFormBase},
+    };
+    for (const HiddenRingsCase& c : cases) {
+        EngineState limited;
+        EngineState every;
+        TDIB limitedImage = FreshImage();
+        TDIB everyImage = FreshImage();
+        StartRecord(limited, limitedImage, c, false);
+        StartRecord(every, everyImage, c, true);
+        ASSERT_EQ(WorkingRingCount(every), every.RingCount);
+        if (c.Settings.Size > 17) {
+            EXPECT_LT(WorkingRingCount(limited), limited.RingCount) << Describe(c);
+        } else {
+            EXPECT_EQ(WorkingRingCount(limited), limited.RingCount) << Describe(c);
+        }
+        for (int step = 0; step < 2; ++step) {
+            AnimationStep(limited, limitedImage, c.Base);
+            AnimationStep(every, everyImage, c.Base);
+            for (int p = 0; p < 3; ++p) {
+                const int32_t* a = limited.ColorPlanes[p].Data();
+                const int32_t* b = every.ColorPlanes[p].Data();
+                const auto mismatch = std::mismatch(a, a + PlaneCells, b);
+                ASSERT_EQ(mismatch.first, a + PlaneCells)
+                    << Describe(c) << ", step " << step << ": colour " << p << " differs at cell "
+                    << (mismatch.first - a);
+            }
+        }
+    }
+}
+
+TEST(AnimationStep, RingsPastTheLimitAreNotComputed) {
+    EngineState engine;
+    // 800 x 600 and 214607 rings: rings up to 700 reach the image's corners.
+    Configure(engine, {.Blur = 10, .Circle = 0, .Size = 10000, .Segment = 1, .Vennora = 1});
+    SetPhases(engine, 1.0f, 2.0f, 3.0f);
+    TDIB image = FreshImage();
+    Seg(engine, image, FullScreenBase);
+    ASSERT_EQ(engine.RingLimit, 701);
+    // Past the last cell of ring 701, whose 4207 points run on over three rows.
+    const size_t firstHidden = size_t{701} * TableColumns + 6 * 701 + 1;
+    for (auto& table : engine.PatternTables) {
+        std::fill(table.Data() + firstHidden, table.Data() + TableCapacity, -9);
+    }
+    AnimationStep(engine, image, FullScreenBase);
+    for (const auto& table : engine.PatternTables) {
+        EXPECT_EQ(std::count(table.Data() + firstHidden, table.Data() + TableCapacity, -9),
+                  TableCapacity - static_cast<int64_t>(firstHidden));
+    }
+    EXPECT_EQ(engine.GeneratorRingLimit, NoRingLimit) << "other generator calls compute every ring";
+    EXPECT_NE(engine.PatternTables[0][701 * TableColumns + 5], 0);
+}
+
+TEST(AnimationStep, AGeneratorCallAfterALimitedStepComputesEveryRing) {
+    const Options hostile{.Blur = 10, .Circle = 0, .Size = 10000, .Segment = 12, .Vennora = 1};
+    EngineState stepped;
+    Configure(stepped, hostile);
+    SetPhases(stepped, 1.0f, 2.0f, 3.0f);
+    stepped.Settings.Speed = 0;
+    TDIB image = FreshImage();
+    Seg(stepped, image, FullScreenBase);
+    AnimationStep(stepped, image, FullScreenBase);  // keeps point angles of rings up to 701
+    RunGenerator(stepped, 1);
+
+    EngineState fresh;
+    Configure(fresh, hostile);
+    SetPhases(fresh, 1.0f, 2.0f, 3.0f);
+    fresh.RingCount = stepped.RingCount;
+    RunGenerator(fresh, 1);
+    for (int c = 0; c < 3; ++c) {
+        const int32_t* a = stepped.PatternTables[c].Data();
+        const int32_t* b = fresh.PatternTables[c].Data();
+        const auto mismatch = std::mismatch(a, a + TableCapacity, b);
+        EXPECT_EQ(mismatch.first - a, TableCapacity) << "colour " << c;
     }
 }

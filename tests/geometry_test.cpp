@@ -211,19 +211,23 @@ TEST(Seg, MatchesAPointByPointBuild) {
         {10, 0, 45, 12},  // 1286 rings: rings past 1201 overlay two later segments
         {3, 1, 8, 7},
     };
-    for (const Geometry& g : cases) {
+    // The working rings, then every ring.
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const Geometry& g = cases[run % std::size(cases)];
         EngineState engine;
         engine.Workers = std::make_unique<PointWorkers>(3);
+        engine.ComputeHiddenRings = run >= std::size(cases);
         Configure(engine, g);
         TDIB image = FreshImage();
         Seg(engine, image, FullScreenBase);
         std::vector<int32_t> mapX(MapCapacity, 0);
         std::vector<int32_t> mapY(MapCapacity, 0);
-        BuildMapsInOrder(image.Width(), image.Height(), g.Segment, engine.RingCount, mapX, mapY);
+        BuildMapsInOrder(image.Width(), image.Height(), g.Segment, WorkingRingCount(engine), mapX,
+                         mapY);
         const auto firstX = std::mismatch(mapX.begin(), mapX.end(), engine.MapX.Data()).first;
         const auto firstY = std::mismatch(mapY.begin(), mapY.end(), engine.MapY.Data()).first;
-        EXPECT_EQ(firstX - mapX.begin(), MapCapacity) << "Segment " << g.Segment;
-        EXPECT_EQ(firstY - mapY.begin(), MapCapacity) << "Segment " << g.Segment;
+        EXPECT_EQ(firstX - mapX.begin(), MapCapacity) << "Segment " << g.Segment << " run " << run;
+        EXPECT_EQ(firstY - mapY.begin(), MapCapacity) << "Segment " << g.Segment << " run " << run;
     }
 }
 
@@ -311,5 +315,52 @@ TEST(Seg, SettingsPastTheMapsStopAtTheirEnd) {
         };
         EXPECT_TRUE(inPlanes(engine.MapX.Data(), image.Width()));
         EXPECT_TRUE(inPlanes(engine.MapY.Data(), image.Height()));
+    }
+}
+
+TEST(RingLimitFor, TheRingsThatReachTheImageOneMoreAndAtLeastTheLargestOfferedFigure) {
+    const struct {
+        int32_t Width, Height, Limit;
+    } cases[] = {
+        {800, 600, 701},  // ring 700 lies 500.0 pixels out, within the corners at 500.7
+        {600, 600, 686},  // 595 would do; Size 17 gives 686 rings
+        {560, 420, 491},  // 491 > 480 rings of Size 17
+        {400, 300, 351}, {80, 60, 71}, {0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RingLimitFor(c.Width, c.Height), c.Limit) << c.Width << "x" << c.Height;
+    }
+}
+
+TEST(RingLimitFor, NoRingPastItReachesTheImageAndTheRingBeforeTheLastDoes) {
+    // Shapes where the limit is set by the image, not by the largest offered figure.
+    const Geometry cases[] = {{10, 0, 60, 1}, {1, 0, 60, 3}, {4, 0, 60, 2}, {7, 0, 60, 1}};
+    for (const Geometry& g : cases) {
+        EngineState engine;
+        engine.ComputeHiddenRings = true;
+        Configure(engine, g);
+        TDIB image = FreshImage();
+        Seg(engine, image, FullScreenBase);
+        const int32_t limit = RingLimitFor(image.Width(), image.Height());
+        ASSERT_LT(limit, engine.RingCount);
+        // Each ring's own places, before any later ring overwrote part of its row.
+        std::vector<int32_t> mapX(MapCapacity, OffImage);
+        std::vector<int32_t> mapY(MapCapacity, OffImage);
+        const auto reaches = [&](int64_t ring) {
+            BuildMapsInOrder(image.Width(), image.Height(), g.Segment, static_cast<int32_t>(ring),
+                             mapX, mapY);
+            for (int64_t s = 0; s < g.Segment; ++s) {
+                const int64_t start = MapRowStart(s, ring);
+                for (int64_t k = 0; k <= LastPoint(ring, g.Segment); ++k) {
+                    if (mapX[start + k] != OffImage && mapY[start + k] != OffImage) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(reaches(limit - 1)) << image.Width() << "x" << image.Height();
+        EXPECT_FALSE(reaches(limit)) << image.Width() << "x" << image.Height();
+        EXPECT_FALSE(reaches(limit + 1)) << image.Width() << "x" << image.Height();
     }
 }

@@ -31,6 +31,28 @@ start_saver() {
     start_x=$X start_y=$Y
 }
 
+# Stores the saver's options (Speed Bright Vennora Size Segment Blur Rands Circle, as numbers)
+# as an earlier run or a hand edit would have.
+write_settings() {
+    local names=(Speed Bright Vennora Size Segment Blur Rands Circle) i
+    {
+        printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n'
+        for i in "${!names[@]}"; do
+            printf '"%s"=dword:%08x\n' "${names[$i]}" "$((${1:?} + 0))"
+            shift
+        done
+    } >"$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg"
+}
+
+# Starts the saver with settings that may show nothing, and waits until its window is up and
+# its frame timer has ticked for a while (VENNORA_DEBUG_FPS reports the rate once a second).
+start_saver_ticking() {
+    VENNORA_DEBUG_FPS=1 start_vennora /s
+    wait_for 60 window_shown '^Full$' || fail "no full-screen window"
+    wait_for 60 grep -qE '^vennora: [1-9][0-9]* frames/s' "$work/case/vennora.err" ||
+        fail "the frame timer does not tick"
+}
+
 # Checks that the saver is still running a moment after `what`.
 expect_running() {
     sleep 1.5
@@ -134,6 +156,25 @@ expect_exit 30 0 "after an accepted password"
 end_case
 
 case_password_dialog_gets_the_input
+
+start_saver_case "a hand-edited Blur of 0 shows black, and one key press ends it"
+write_settings 10 100 1 10 5 0 0 1
+start_saver_ticking
+screenshot "$work/shot.png"
+(($(brightest "$work/shot.png") == 0)) || fail "an empty figure is not black"
+xdotool key space
+expect_exit 5 0 "after one key press"
+end_case
+
+start_saver_case "a hand-edited Size of 10000 with one segment still ends on a key press at once"
+write_settings 10 100 1 10000 1 10 0 0
+start_saver_ticking
+area_not_black "$whole_screen" "$work/shot.png" || fail "nothing is drawn"
+xdotool key space
+# A frame of the sanitizer build takes well below this; before the rings past the image were
+# left out, one took many seconds.
+expect_exit 5 0 "after one key press"
+end_case
 
 start_saver_case "no argument runs the saver too"
 start_saver

@@ -130,12 +130,18 @@ TEST_F(SurfaceOnForm, LoadImageTakesTheImageSizeAndColours) {
     EXPECT_EQ(draw->BackSurface().pixel(3, 1) & 0xFFFFFF, 0x123456u);
 }
 
-TEST_F(SurfaceOnForm, EmptyImageReleasesTheSurfaceUntilInitialize) {
-    draw->Initialize();
-    draw->LoadImage(TDIB());
-    EXPECT_FALSE(draw->CanPresent());
-    draw->Initialize();
+TEST_F(SurfaceOnForm, EmptyImageShowsBlackAndKeepsTheSurfaceAbleToPresent) {
+    const QImage empty = Shown(TDIB());
     EXPECT_TRUE(draw->CanPresent());
+    EXPECT_EQ(draw->BackSurface().size(), QSize(1, 1));
+    EXPECT_EQ(At(empty, 0, 0), 0u);
+    EXPECT_EQ(At(empty, 399, 299), 0u);
+    draw->ClearSurface(0);
+    draw->LoadImage(PatternImage(4, 3));
+    draw->Present();
+    EXPECT_EQ(draw->BackSurface().size(), QSize(4, 3));
+    const QImage shown = draw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(At(shown, 3, 2), PatternColor(3, 2)) << "the next frame shows again";
 }
 
 TEST_F(SurfaceOnForm, FinalizeReleasesAndKeepsTheSurfaceSize) {

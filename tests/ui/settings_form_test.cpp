@@ -106,12 +106,14 @@ TEST(SettingsForm, StoredValuesOutsideTheRangesTakeTheSliderPositions) {
     EXPECT_EQ(engine.Settings.Blur, 0);
     EXPECT_EQ(form.FrameImage().Width(), 0);
     form.DXTimerTimer(form.DXTimer, 1);
+    EXPECT_TRUE(form.DXDraw->CanPresent()) << "an empty preview is shown black";
     form.TrackBar6->setValue(2);
     form.TrackBar6->setValue(1);
     form.DXTimerTimer(form.DXTimer, 1);
     EXPECT_FALSE(form.CheckBox2->isChecked());
     EXPECT_EQ(form.FrameImage().Width(), 40);
     EXPECT_EQ(form.FrameImage().Height(), 30);
+    EXPECT_EQ(form.DXDraw->BackSurface().size(), QSize(40, 30)) << "the figure is shown again";
 }
 
 TEST(SettingsForm, RandomChoiceNeverGivesTwelveAndIsSaved) {

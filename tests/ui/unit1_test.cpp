@@ -20,6 +20,7 @@
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw.h"
 #include "present/frame_image.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -152,6 +153,30 @@ TEST_F(FullScreenForm, OnALostSurfaceAMovementReentersAndBecomesTheStart) {
     EXPECT_TRUE(Running());
     MovePointer(506, 500);
     EXPECT_TRUE(Ended());
+}
+
+TEST_F(FullScreenForm, WithAnEmptyImageAKeyOrAMovementStillEndsTheRun) {
+    for (const bool byKey : {true, false}) {
+        for (const int32_t blur : {0, -3}) {
+            form.reset();
+            ResetCursorCounter();
+            SaveSettings(Settings{10, 100, 1, 10, 5, blur, 0, 1, {}});
+            engine = std::make_unique<EngineState>();
+            pointer = POINT{300, 200};
+            form = std::make_unique<TForm1>(*engine);
+            ASSERT_EQ(form->FrameImage->Width(), 0);
+            for (int tick = 0; tick < 3; ++tick) {
+                form->DXTimerTimer(form->DXTimer, 1);
+            }
+            EXPECT_TRUE(form->DXDraw->CanPresent()) << "Blur " << blur;
+            if (byKey) {
+                PressKey(Qt::Key_Space);
+            } else {
+                MovePointer(306, 200);
+            }
+            EXPECT_TRUE(Ended()) << "Blur " << blur << (byKey ? ", a key" : ", a movement");
+        }
+    }
 }
 
 TEST_F(FullScreenForm, ATickShowsTheComposedFrame) {

@@ -1,0 +1,19 @@
+// What the program tells about itself without opening a window: its usage and its version.
+#pragma once
+
+#include <string>
+
+/// The version of the build, as the project states it.
+const char* VennoraVersion();
+
+/// What a first argument of "--help" or "--version" (exactly) asks for; any other argument
+/// keeps its meaning as a screen-saver switch.
+enum class InfoRequest { None, Help, Version };
+InfoRequest FindInfoRequest(int argc, const char* const* argv);
+
+/// The usage: a line on how the switch is read, then one line per switch, each ending in a
+/// newline.
+std::string UsageText();
+
+/// "vennora <version>" and a newline.
+std::string VersionText();
