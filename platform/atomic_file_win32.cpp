@@ -4,9 +4,15 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 /// The folder part of `path` ("." when it has none), keeping a trailing separator out.
 std::string FolderOf(const std::string& path) {
@@ -32,13 +38,18 @@ FileReplaceStatus Precheck(const std::string& path) {
     return FileReplaceStatus::Replaced;
 }
 
-/// A uniquely named empty file in `folder`; empty text when none can be made.
-std::string MakeTemporaryFile(const std::string& folder) {
-    char name[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), "vn", 0, name) == 0) {
-        return {};
+/// Checks the place and makes a uniquely named empty file beside it, named in `temporary`.
+FileReplaceStatus MakeTemporaryFile(const std::string& path, std::string& temporary) {
+    const FileReplaceStatus allowed = Precheck(path);
+    if (allowed != FileReplaceStatus::Replaced) {
+        return allowed;
     }
-    return name;
+    char name[MAX_PATH];
+    if (GetTempFileNameA(FolderOf(path).c_str(), "vn", 0, name) == 0) {
+        return FileReplaceStatus::CannotCreate;
+    }
+    temporary = name;
+    return FileReplaceStatus::Replaced;
 }
 
 bool WriteParts(HANDLE file, std::initializer_list<std::string_view> parts) {
@@ -61,22 +72,22 @@ bool WriteParts(HANDLE file, std::initializer_list<std::string_view> parts) {
 FileReplaceStatus ReplaceWholeFile(const std::string& path,
                                    std::initializer_list<std::string_view> parts,
                                    mode_t /*newFileMode*/) {
-    const FileReplaceStatus allowed = Precheck(path);
-    if (allowed != FileReplaceStatus::Replaced) {
-        return allowed;
+    std::string temporary;
+    const FileReplaceStatus made = MakeTemporaryFile(path, temporary);
+    if (made != FileReplaceStatus::Replaced) {
+        return made;
     }
-    const std::string temporary = MakeTemporaryFile(FolderOf(path));
-    if (temporary.empty()) {
-        return FileReplaceStatus::CannotCreate;
+    bool written = false;
+    {
+        const HANDLE opened = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                          TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) {
+            DeleteFileA(temporary.c_str());
+            return FileReplaceStatus::CannotCreate;
+        }
+        const FileHandle file(opened);
+        written = WriteParts(file.get(), parts);
     }
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DeleteFileA(temporary.c_str());
-        return FileReplaceStatus::CannotCreate;
-    }
-    const bool written = WriteParts(file, parts);
-    CloseHandle(file);
     if (!written) {
         DeleteFileA(temporary.c_str());
         return FileReplaceStatus::WriteFailed;
@@ -90,14 +101,10 @@ FileReplaceStatus ReplaceWholeFile(const std::string& path,
 }
 
 FileReplaceStatus CheckFileReplaceable(const std::string& path) {
-    const FileReplaceStatus allowed = Precheck(path);
-    if (allowed != FileReplaceStatus::Replaced) {
-        return allowed;
+    std::string temporary;
+    const FileReplaceStatus made = MakeTemporaryFile(path, temporary);
+    if (made == FileReplaceStatus::Replaced) {
+        DeleteFileA(temporary.c_str());
     }
-    const std::string temporary = MakeTemporaryFile(FolderOf(path));
-    if (temporary.empty()) {
-        return FileReplaceStatus::CannotCreate;
-    }
-    DeleteFileA(temporary.c_str());
-    return FileReplaceStatus::Replaced;
+    return made;
 }

@@ -562,6 +562,9 @@ TEST(AnimationStep, PhaseAdvanceRoundsOnceFromExtendedPrecision) {
         float phase = 0.0f;
         EXPECT_EQ(step(word, phase), engineStep) << std::hex << word;
         EXPECT_EQ(phase, enginePhase) << std::hex << word;
+    }
+}
+
 namespace {
 
 /// A step's options and the form whose geometry it uses.
