@@ -12,7 +12,7 @@
 #include "config_ui/unit2.h"
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
-#include "present/dxtimer.h"
+#include "present/dxtimer_qt.h"
 #include "preview/preview_window.h"
 #include "run/host_window.h"
 #include "run/host_window_run.h"

@@ -21,8 +21,8 @@
 #include "engine/random.h"
 #include "engine/wallpaper.h"
 #include "platform/screen_metrics.h"
-#include "present/dxdraw.h"
-#include "present/dxtimer.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_handler.h"
 #include "present/frame_image.h"
 #include "settings/settings.h"
@@ -162,7 +162,7 @@ void TForm2::ConnectHandlers() {
     connect(CheckBox2, &QCheckBox::toggled, this, &TForm2::CheckBox2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    DXTimer->OnTimer = [this](TDXTimer* sender, int32_t lagCount) {
+    DXTimer->OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
         DXTimerTimer(sender, lagCount);
     };
 }
@@ -278,7 +278,7 @@ void TForm2::Button1Click() {
     Guarded([this] { SaveSettings(engine_.Settings); });
 }
 
-void TForm2::DXTimerTimer(TDXTimer* /*sender*/, int32_t /*lagCount*/) {
+void TForm2::DXTimerTimer(TCustomDXTimer* /*sender*/, int32_t /*lagCount*/) {
     if (frameImage_ == nullptr) {
         return;
     }

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class TDIB;
 class TDXDraw;
+class TCustomDXTimer;
 class TDXTimer;
 
 /// The settings form's own values beside the settings and the engine record.
@@ -63,7 +64,7 @@ class TForm2 : public QWidget {
     /// Throws "DIB cannot be made" before stopping anything when the image cannot be sized.
     void RenderWallpaper();
     /// One preview frame.
-    void DXTimerTimer(TDXTimer* sender, int32_t lagCount);
+    void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);
 
     EngineState& Engine() { return engine_; }
     SettingsFormState& State() { return state_; }

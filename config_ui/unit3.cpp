@@ -13,7 +13,7 @@
 #include "config_ui/file_lists.h"
 #include "config_ui/form_look.h"
 #include "config_ui/wallpaper_names.h"
-#include "present/dxtimer.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 
 TOKRightDlg::TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent)

@@ -6,7 +6,7 @@
 #include "config_ui/unit3.h"
 #include "engine/engine_state.h"
 #include "engine/wallpaper.h"
-#include "present/dxtimer.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 
 namespace {

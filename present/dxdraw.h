@@ -1,12 +1,8 @@
-// The drawing surface: a widget holding an off-screen back surface that takes the frame image
-// and shows it over the widget's area, in a window or over the whole screen.
+// The drawing surface as the forms and the frame handler use it: its options, display mode and
+// surface size, and the calls of a frame. Each toolkit provides the surface itself.
 #pragma once
 
-#include <QImage>
-#include <QWidget>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 class TDIB;
 
@@ -53,64 +49,35 @@ struct TDXDrawDisplay {
     int32_t bitCount_ = 16;
 };
 
-/// The drawing surface. Full-screen use covers the whole primary screen with the widget's
-/// top-level window (other screens get black windows) and shows the back surface stretched over
-/// it; the display mode itself is never changed.
-class TDXDraw : public QWidget {
-    Q_OBJECT
-
+/// The drawing surface. Each toolkit derives the control that shows it (TDXDraw).
+class TCustomDXDraw {
   public:
-    explicit TDXDraw(QWidget* parent);
-    ~TDXDraw() override;
+    TCustomDXDraw() = default;
+    virtual ~TCustomDXDraw() = default;
+    TCustomDXDraw(const TCustomDXDraw&) = delete;
+    TCustomDXDraw& operator=(const TCustomDXDraw&) = delete;
 
     TDXDrawOptions Options;
     TDXDrawDisplay Display;
     int32_t SurfaceWidth = 0;
     int32_t SurfaceHeight = 0;
-    /// Initialize (and a resize) sets the surface size to the widget's size.
+    /// Initialize (and a resize) sets the surface size to the control's size.
     bool AutoSize = true;
-    /// The widget initialises itself when first shown, unless already initialised.
+    /// The control initialises itself when first shown, unless already initialised.
     bool AutoInitialize = true;
 
     /// Releases the back surface and gives up full-screen use. Does nothing when not initialised.
-    void Finalize();
+    virtual void Finalize() = 0;
     /// Takes the display (full screen with doFullScreen) and creates a black back surface.
     /// Throws "Form not found" or "%s cannot be made".
-    void Initialize();
+    virtual void Initialize() = 0;
     /// Whether a frame can be shown now.
-    bool CanPresent();
+    virtual bool CanPresent() = 0;
     /// Fills the whole back surface with `color` (0x00RRGGBB).
-    void ClearSurface(uint32_t color);
+    virtual void ClearSurface(uint32_t color) = 0;
     /// Gives the back surface the image's size and pixels; an empty image leaves it 1 x 1 and
     /// black, so the frame shows black and the surface stays able to present.
-    void LoadImage(const TDIB& image);
-    /// Shows the back surface over the widget's area (stretched with doStretch).
-    void Present();
-
-    bool Initialized() const { return initialized_; }
-    /// The back surface as it stands (for tests and repaints).
-    const QImage& BackSurface() const { return backSurface_; }
-
-    /// Called with the widget coordinates of every mouse movement over the surface.
-    std::function<void(int x, int y)> OnMouseMove;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    void TakeFullScreen();
-    void ReleaseFullScreen();
-    void GrabInput();
-    void CreateBackSurface(int32_t width, int32_t height);
-    QRect TargetRect() const;
-
-    QImage backSurface_;
-    bool initialized_ = false;
-    bool busy_ = false;
-    bool fullScreen_ = false;
-    bool autoInitializeTried_ = false;
-    std::vector<QWidget*> blackScreens_;
+    virtual void LoadImage(const TDIB& image) = 0;
+    /// Shows the back surface over the control's area (stretched with doStretch).
+    virtual void Present() = 0;
 };

@@ -1,10 +1,7 @@
-// The frame timer: a single-shot precise QTimer sleeps until the next tick is due; the tick
-// rules themselves (no ticks closer than Interval, no catch-up, LagCount, frame rate) live in
-// CheckTick so that they run against any clock.
+// The frame timer's rules: no ticks closer than Interval, no catch-up, LagCount, frame rate,
+// and ticking only while enabled and, with ActiveOnly, while the application is active.
 #include "present/dxtimer.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <algorithm>
 #include <limits>
 
@@ -47,26 +44,10 @@ uint32_t MillisecondsUntilDue(const TimerTickState& state, uint32_t now, int32_t
     return elapsed >= due ? 0 : due - elapsed;
 }
 
-TDXTimer::TDXTimer(QObject* parent, TickSource clock)
-    : QObject(parent), clock_(clock ? std::move(clock) : TickSource(&GetTickCount)) {
-    wakeUp_.setSingleShot(true);
-    wakeUp_.setTimerType(Qt::PreciseTimer);
-    connect(&wakeUp_, &QTimer::timeout, this, &TDXTimer::Check);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    SetApplicationActive(state == Qt::ApplicationActive);
-                });
-    } else {
-        applicationActive_ = true;
-    }
-    if (MayRun()) {
-        Install();
-    }
-}
+TCustomDXTimer::TCustomDXTimer(TickSource clock)
+    : clock_(clock ? std::move(clock) : TickSource(&GetTickCount)) {}
 
-void TDXTimer::SetEnabled(bool enabled) {
+void TCustomDXTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Uninstall();
     if (MayRun()) {
@@ -74,7 +55,7 @@ void TDXTimer::SetEnabled(bool enabled) {
     }
 }
 
-void TDXTimer::SetApplicationActive(bool active) {
+void TCustomDXTimer::SetApplicationActive(bool active) {
     applicationActive_ = active;
     if (!ActiveOnly) {
         return;
@@ -85,17 +66,18 @@ void TDXTimer::SetApplicationActive(bool active) {
     }
 }
 
-void TDXTimer::IgnoreApplicationState() {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
+void TCustomDXTimer::Start(bool applicationActive) {
+    applicationActive_ = applicationActive;
+    if (MayRun()) {
+        Install();
     }
 }
 
-bool TDXTimer::MayRun() const {
+bool TCustomDXTimer::MayRun() const {
     return enabled_ && (applicationActive_ || !ActiveOnly);
 }
 
-void TDXTimer::Install() {
+void TCustomDXTimer::Install() {
     const uint32_t now = clock_();
     state_.LastTick = now;
     state_.FrameRateStart = now;
@@ -103,34 +85,28 @@ void TDXTimer::Install() {
     installed_ = true;
     // The first check comes from the event loop and finds the due time from the Interval set
     // by then (forms set it after creating the timer).
-    wakeUp_.start(0);
+    WakeUpIn(0);
 }
 
-void TDXTimer::Uninstall() {
+void TCustomDXTimer::Uninstall() {
     installed_ = false;
-    wakeUp_.stop();
+    CancelWakeUp();
 }
 
-void TDXTimer::ScheduleNext() {
-    if (installed_) {
-        wakeUp_.start(static_cast<int>(MillisecondsUntilDue(state_, clock_(), Interval)));
-    }
-}
-
-void TDXTimer::Check() {
+void TCustomDXTimer::Check() {
     if (!installed_ || !MayRun()) {
         Uninstall();
         return;
     }
-    // A modal dialog runs its own loop, in which the idle ticks of the main loop do not come.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-        QApplication::activeModalWidget() != nullptr) {
-        wakeUp_.start(std::max<int32_t>(Interval, 1));
+    if (InModalLoop()) {
+        WakeUpIn(static_cast<uint32_t>(std::max<int32_t>(Interval, 1)));
         return;
     }
     const int32_t lagCount = CheckTick(state_, clock_(), Interval);
     if (lagCount > 0 && OnTimer) {
         OnTimer(this, lagCount);
     }
-    ScheduleNext();
+    if (installed_) {
+        WakeUpIn(MillisecondsUntilDue(state_, clock_(), Interval));
+    }
 }

@@ -1,16 +1,15 @@
 // The frame timer: calls its handler on the main thread at most once per Interval milliseconds,
-// only while the application is active when ActiveOnly is set, with no catch-up bursts.
+// only while the application is active when ActiveOnly is set, with no catch-up bursts. The
+// rules live here; each toolkit only wakes the timer up (Check) when it asks to be woken.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 
 /// The millisecond clock the timer reads (GetTickCount unless a test injects another).
 using TickSource = std::function<uint32_t()>;
 
-/// The timer's bookkeeping, apart from Qt so that the rules can be checked with a fake clock.
+/// The timer's bookkeeping.
 struct TimerTickState {
     uint32_t LastTick = 0;
     uint32_t FrameRateStart = 0;
@@ -25,48 +24,57 @@ int32_t CheckTick(TimerTickState& state, uint32_t now, int32_t interval);
 /// Milliseconds from `now` until the next tick is due (0 when due already).
 uint32_t MillisecondsUntilDue(const TimerTickState& state, uint32_t now, int32_t interval);
 
-class TDXTimer : public QObject {
-    Q_OBJECT
-
+/// The frame timer as the forms use it. A toolkit derives from it, wakes it up with Check when
+/// asked to (WakeUpIn) and tells it of the application's activation (SetApplicationActive).
+/// Created enabled, with the application inactive until told otherwise.
+class TCustomDXTimer {
   public:
     /// `clock` defaults to GetTickCount.
-    explicit TDXTimer(QObject* parent, TickSource clock = {});
+    explicit TCustomDXTimer(TickSource clock = {});
+    virtual ~TCustomDXTimer() = default;
+    TCustomDXTimer(const TCustomDXTimer&) = delete;
+    TCustomDXTimer& operator=(const TCustomDXTimer&) = delete;
 
     /// Smallest time between two ticks in ms; values below 0 count as 0.
     int32_t Interval = 1000;
     /// Tick only while the application is active.
     bool ActiveOnly = true;
+    std::function<void(TCustomDXTimer* sender, int32_t lagCount)> OnTimer;
 
     bool Enabled() const { return enabled_; }
     /// Disabling stops at once; enabling resets the time reference to now.
     void SetEnabled(bool enabled);
-
-    std::function<void(TDXTimer* sender, int32_t lagCount)> OnTimer;
-
+    /// The application became active or inactive; with ActiveOnly ticking stops while it is
+    /// inactive and starts again, with the reference reset, when it becomes active.
+    void SetApplicationActive(bool active);
     /// Ticks per second, measured over spans of at least one second.
     int32_t FrameRate() const { return state_.FrameRate; }
-
-    /// Runs the timer's check now (what the scheduled wake-up does). For tests.
-    void Check();
-    /// Applies an application activation change (what the application's signal does). For tests,
-    /// and for owners that decide activity themselves (see IgnoreApplicationState).
-    void SetApplicationActive(bool active);
-    /// Stops following the application's activation: from then on only SetApplicationActive says
-    /// whether the application counts as active (a picture drawn into a window that another
-    /// program owns and keeps in front, while that program holds the focus).
-    void IgnoreApplicationState();
-    /// Whether a check is scheduled.
+    /// Whether ticking is installed (enabled, and active or not ActiveOnly).
     bool Installed() const { return installed_; }
 
+    /// The wake-up: ticks when one is due and asks to be woken for the next.
+    void Check();
+
+  protected:
+    /// Called once by the toolkit's timer when it can be woken: ticking starts when the timer
+    /// is enabled and may run with the application as it is now.
+    void Start(bool applicationActive);
+    /// Asks the toolkit to call Check after `milliseconds` (0: as soon as the loop is idle),
+    /// replacing any earlier request.
+    virtual void WakeUpIn(uint32_t milliseconds) = 0;
+    /// Withdraws the request.
+    virtual void CancelWakeUp() = 0;
+    /// Whether a modal loop holds the application; its idle time is not the main loop's, so the
+    /// timer waits for it to end.
+    virtual bool InModalLoop() const { return false; }
+
   private:
+    bool MayRun() const;
     void Install();
     void Uninstall();
-    void ScheduleNext();
-    bool MayRun() const;
 
     TickSource clock_;
     TimerTickState state_;
-    QTimer wakeUp_;
     bool enabled_ = true;
     bool installed_ = false;
     bool applicationActive_ = false;

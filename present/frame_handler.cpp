@@ -8,7 +8,7 @@
 #include "present/dxdraw.h"
 #include "present/frame_image.h"
 
-void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TDXDraw& draw) {
+void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TCustomDXDraw& draw) {
     // The step may resize the image, so the composition reads its size only afterwards.
     AnimationStep(engine, image, base);
     ComposeFrame(engine, image);
@@ -19,7 +19,7 @@ void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TDXDraw& draw
     }
 }
 
-void InitializeSurface(TDXDraw& draw, const EngineState& engine, bool fullScreen) {
+void InitializeSurface(TCustomDXDraw& draw, const EngineState& engine, bool fullScreen) {
     draw.Finalize();
     if (fullScreen) {
         draw.Options.Include(doFullScreen);

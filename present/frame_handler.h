@@ -5,13 +5,13 @@
 
 struct EngineState;
 class TDIB;
-class TDXDraw;
+class TCustomDXDraw;
 
 /// AnimationStep, ComposeFrame, then ClearSurface(0)/LoadImage/Present when `draw` can present.
 /// The frame is computed even when it cannot be shown.
-void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TDXDraw& draw);
+void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TCustomDXDraw& draw);
 
 /// (Re)starts a form's surface at the engine's display size and the desktop's depth:
 /// Finalize, the display mode and surface size, then Initialize; `fullScreen` adds
 /// doFullScreen first. Raises the surface's errors.
-void InitializeSurface(TDXDraw& draw, const EngineState& engine, bool fullScreen);
+void InitializeSurface(TCustomDXDraw& draw, const EngineState& engine, bool fullScreen);

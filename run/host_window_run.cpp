@@ -18,8 +18,8 @@
 #include "engine/geometry.h"
 #include "engine/numeric.h"
 #include "platform/screen_metrics.h"
-#include "present/dxdraw.h"
-#include "present/dxtimer.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_handler.h"
 #include "present/frame_image.h"
 #include "run/host_window_x11.h"
@@ -70,7 +70,7 @@ HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host,
     // The host holds the focus; what counts is whether its window can be seen.
     DXTimer->IgnoreApplicationState();
     DXTimer->SetApplicationActive(false);
-    DXTimer->OnTimer = [this](TDXTimer* sender, int32_t lagCount) {
+    DXTimer->OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
         Reported([&] { DXTimerTimer(sender, lagCount); });
     };
 
@@ -107,7 +107,7 @@ void HostWindowSaver::FormCreate() {
     DXDraw->Initialize();
 }
 
-void HostWindowSaver::DXTimerTimer(TDXTimer* /*sender*/, int32_t /*lagCount*/) {
+void HostWindowSaver::DXTimerTimer(TCustomDXTimer* /*sender*/, int32_t /*lagCount*/) {
     if (!FrameImage) {
         return;  // start-up failed before the image existed
     }

@@ -15,6 +15,7 @@
 struct EngineState;
 class TDIB;
 class TDXDraw;
+class TCustomDXTimer;
 class TDXTimer;
 class QTimer;
 
@@ -60,7 +61,7 @@ class HostWindowSaver : public QObject {
     std::unique_ptr<TDIB> FrameImage;
 
     /// One frame: the shared frame handler, then the back surface stretched onto the host.
-    void DXTimerTimer(TDXTimer* sender, int32_t lagCount);
+    void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);
     /// Follows the host's window: its size for the next frame, ticking only while it is
     /// viewable, and the end (exit code 0) once it is gone.
     void WatchHost();

@@ -13,8 +13,8 @@
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
 #include "platform/x11_host.h"
-#include "present/dxdraw.h"
-#include "present/dxtimer.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_handler.h"
 #include "present/frame_image.h"
 #include "run/password.h"
@@ -43,7 +43,7 @@ TForm1::TForm1(EngineState& engine)
     DXTimer->Interval = 40;
     DXTimer->ActiveOnly = true;
     DXTimer->SetEnabled(true);
-    DXTimer->OnTimer = [this](TDXTimer* sender, int32_t lagCount) {
+    DXTimer->OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
         Guarded([&] { DXTimerTimer(sender, lagCount); });
     };
 
@@ -118,7 +118,7 @@ void TForm1::EndRun() {
     QCoreApplication::exit(0);
 }
 
-void TForm1::DXTimerTimer(TDXTimer* /*sender*/, int32_t /*lagCount*/) {
+void TForm1::DXTimerTimer(TCustomDXTimer* /*sender*/, int32_t /*lagCount*/) {
     if (!FrameImage) {
         return;  // start-up failed before the image existed
     }

@@ -11,6 +11,7 @@
 struct EngineState;
 class TDIB;
 class TDXDraw;
+class TCustomDXTimer;
 class TDXTimer;
 
 class TForm1 : public QWidget {
@@ -37,7 +38,7 @@ class TForm1 : public QWidget {
     /// Any pointer movement over the surface (the event's coordinates are not used).
     void DXDrawMouseMove();
     /// One frame (see the shared frame handler); LagCount is not used.
-    void DXTimerTimer(TDXTimer* sender, int32_t lagCount);
+    void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);
     /// Takes the screen for the surface at DisplayWidth x DisplayHeight x ScreenBitCount.
     void EnterFullScreen();
     /// Ends the program when VerifyPassword allows it.

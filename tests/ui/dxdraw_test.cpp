@@ -1,6 +1,6 @@
 // The drawing surface: what a presented frame looks like over the widget (stretched with
 // nearest-neighbour sampling, or centred), its colour order, its errors and full-screen use.
-#include "present/dxdraw.h"
+#include "present/dxdraw_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The frame timer's rules against a clock the test sets: no tick closer than Interval, no
 // catch-up, LagCount, the frame rate, activation; and ticks from a real event loop.
-#include "present/dxtimer.h"
+#include "present/dxtimer_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class TimerOnFakeClock : public testing::Test {
     TimerOnFakeClock() {
         timer = std::make_unique<TDXTimer>(nullptr, [this] { return now; });
         timer->Interval = 40;
-        timer->OnTimer = [this](TDXTimer* sender, int32_t lagCount) {
+        timer->OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
             EXPECT_EQ(sender, timer.get());
             ticks.push_back({now, lagCount});
         };
@@ -145,7 +145,7 @@ TEST(TDXTimer, EventLoopTicksNoCloserThanTheInterval) {
     timer.ActiveOnly = false;
     timer.SetEnabled(true);
     std::vector<uint32_t> times;
-    timer.OnTimer = [&](TDXTimer*, int32_t lagCount) {
+    timer.OnTimer = [&](TCustomDXTimer*, int32_t lagCount) {
         EXPECT_GE(lagCount, 1);
         times.push_back(GetTickCount());
         if (times.size() == 4) {

@@ -20,8 +20,8 @@
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
-#include "present/dxdraw.h"
-#include "present/dxtimer.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 #include "settings/settings.h"
 

@@ -14,7 +14,7 @@
 #include "config_ui/unit2.h"
 #include "config_ui/unit3.h"
 #include "engine/wallpaper.h"
-#include "present/dxtimer.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 #include "tests/ui/settings_form_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <QThread>
 
 #include "config_ui/unit2.h"
-#include "present/dxdraw.h"
-#include "present/dxtimer.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 #include "tests/ui/settings_form_fixture.h"
 

@@ -18,7 +18,8 @@
 #include "platform/cursor.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
-#include "present/dxdraw.h"
+#include "present/dxdraw_qt.h"
+#include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
 #include "settings/settings.h"
 

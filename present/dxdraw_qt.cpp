@@ -1,0 +1,245 @@
+// The drawing surface on Qt: the back surface is a 32-bit QImage filled row by row from the frame
+// image and painted scaled (nearest neighbour, as a hardware stretch does) over the widget.
+#include "present/dxdraw_qt.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/error_box.h"
+#include "present/frame_image.h"
+
+TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+TDXDraw::~TDXDraw() {
+    Finalize();
+}
+
+namespace {
+
+/// Marks the surface busy for the life of the guard, so CanPresent and Present refuse.
+class BusyMark {
+  public:
+    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyMark() { busy_ = false; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+  private:
+    bool& busy_;
+};
+
+std::runtime_error CannotBeMade(const char* what) {
+    return std::runtime_error(std::string(what) + " cannot be made");
+}
+
+}  // namespace
+
+void TDXDraw::Finalize() {
+    if (!initialized_) {
+        return;
+    }
+    BusyMark busy(busy_);
+    ReleaseFullScreen();
+    backSurface_ = QImage();
+    initialized_ = false;
+}
+
+void TDXDraw::Initialize() {
+    // Once asked for explicitly, the first show no longer initialises by itself.
+    autoInitializeTried_ = true;
+    Finalize();
+    if (parentWidget() == nullptr) {
+        throw std::runtime_error("Form not found");
+    }
+    BusyMark busy(busy_);
+    const bool fullScreen = Options.Contains(doFullScreen);
+    if (fullScreen && (Display.Width <= 0 || Display.Height <= 0)) {
+        throw std::runtime_error("Display mode cannot be changed (" +
+                                 std::to_string(std::max(Display.Width, 0)) + "x" +
+                                 std::to_string(std::max(Display.Height, 0)) + " " +
+                                 std::to_string(Display.BitCount()) + "bit)");
+    }
+    try {
+        if (fullScreen) {
+            TakeFullScreen();
+        }
+        if (AutoSize) {
+            // Full screen stands in for the display mode: the surface has the mode's size and
+            // is stretched over the screen.
+            SurfaceWidth = fullScreen ? Display.Width : width();
+            SurfaceHeight = fullScreen ? Display.Height : height();
+        }
+        if (window()->winId() == 0) {
+            throw CannotBeMade("Primary Surface");
+        }
+        CreateBackSurface(SurfaceWidth, SurfaceHeight);
+    } catch (...) {
+        // A failed start gives the screen, keyboard and pointer back.
+        ReleaseFullScreen();
+        throw;
+    }
+    backSurface_.fill(Qt::black);
+    initialized_ = true;
+}
+
+bool TDXDraw::CanPresent() {
+    if (!initialized_ || busy_ || backSurface_.isNull()) {
+        return false;
+    }
+    // Full-screen use is lost when the window was taken off the screen.
+    return !fullScreen_ || (window()->isVisible() && !window()->isMinimized());
+}
+
+void TDXDraw::ClearSurface(uint32_t color) {
+    if (!backSurface_.isNull()) {
+        backSurface_.fill(QColor::fromRgb(color & 0xFFFFFFu));
+    }
+}
+
+void TDXDraw::LoadImage(const TDIB& image) {
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    if (width <= 0 || height <= 0) {
+        // An empty frame shows black. Releasing the surface instead would make CanPresent
+        // false for good, and the saver would take every key for a lost surface.
+        if (backSurface_.width() != 1 || backSurface_.height() != 1) {
+            CreateBackSurface(1, 1);
+        }
+        backSurface_.fill(Qt::black);
+        return;
+    }
+    if (backSurface_.width() != width || backSurface_.height() != height) {
+        CreateBackSurface(width, height);
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* source = image.RowData(y);
+        auto* target = reinterpret_cast<uint32_t*>(backSurface_.scanLine(y));
+        for (int32_t x = 0; x < width; ++x, source += 3) {
+            target[x] = 0xFF000000u | uint32_t{source[2]} << 16 | uint32_t{source[1]} << 8 |
+                        uint32_t{source[0]};
+        }
+    }
+}
+
+void TDXDraw::Present() {
+    // doWaitVBlank: the X11 raster back end offers no vertical-blank wait, so none is made.
+    if (CanPresent()) {
+        repaint();
+    }
+}
+
+void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
+    backSurface_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    if (backSurface_.isNull()) {
+        throw CannotBeMade("Surface");
+    }
+}
+
+QRect TDXDraw::TargetRect() const {
+    if (Options.Contains(doStretch)) {
+        return rect();
+    }
+    QRect target(QPoint(0, 0), backSurface_.size());
+    if (Options.Contains(doCenter)) {
+        target.translate((width() - target.width()) / 2, (height() - target.height()) / 2);
+    }
+    return target;
+}
+
+void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    if (!initialized_ || busy_ || backSurface_.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    const QRect target = TargetRect();
+    if (!target.contains(rect())) {
+        painter.fillRect(rect(), Qt::black);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, backSurface_);
+}
+
+void TDXDraw::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) {
+        const QPoint position = event->position().toPoint();
+        OnMouseMove(position.x(), position.y());
+    }
+}
+
+void TDXDraw::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (AutoSize && !fullScreen_) {
+        SurfaceWidth = width();
+        SurfaceHeight = height();
+    }
+}
+
+void TDXDraw::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (AutoInitialize && !initialized_ && !autoInitializeTried_ && !busy_) {
+        autoInitializeTried_ = true;
+        Guarded([this] { Initialize(); });
+    }
+}
+
+void TDXDraw::TakeFullScreen() {
+    QWidget* form = window();
+    const Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if ((form->windowFlags() & flags) != flags) {
+        form->setWindowFlags(form->windowFlags() | flags);
+    }
+    // Without a window manager nothing sizes or activates the window: place it over the
+    // primary screen (logical pixels, so a high-density screen is covered too) and activate it.
+    QScreen* primary = QGuiApplication::primaryScreen();
+    form->setGeometry(primary->geometry());
+    form->show();
+    form->raise();
+    form->activateWindow();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) {
+            continue;
+        }
+        auto* black = new QWidget(nullptr, Qt::Window | flags | Qt::WindowDoesNotAcceptFocus);
+        black->setPalette(QPalette(Qt::black));
+        black->setAutoFillBackground(true);
+        black->setGeometry(screen->geometry());
+        black->show();
+        blackScreens_.push_back(black);
+    }
+    fullScreen_ = true;
+    GrabInput();
+    // A window manager may map the window later than asked; grab again once it has.
+    QTimer::singleShot(200, this, [this] {
+        if (fullScreen_) {
+            GrabInput();
+        }
+    });
+}
+
+void TDXDraw::GrabInput() {
+    // A screen saver takes every key and pointer movement, whoever had the focus.
+    window()->activateWindow();
+    window()->grabKeyboard();
+    grabMouse();
+}
+
+void TDXDraw::ReleaseFullScreen() {
+    if (!fullScreen_) {
+        return;
+    }
+    releaseMouse();
+    window()->releaseKeyboard();
+    for (QWidget* black : blackScreens_) {
+        delete black;
+    }
+    blackScreens_.clear();
+    fullScreen_ = false;
+}
