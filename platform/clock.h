@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-#ifndef _WIN32
-/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days). Windows has its own.
+#ifdef _WIN32
+#include <windows.h>  // GetTickCount
+#else
+/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days), as Windows' own.
 uint32_t GetTickCount();
 #endif
 
