@@ -333,7 +333,7 @@ TEST_F(FullScreenForm, WithAnEmptyImageAKeyOrAMovementStillEndsTheRun) {
                 form->DXTimerTimer(&view->timer, 1);
             }
             EXPECT_TRUE(view->surface.CanPresent()) << "Blur " << blur;
-            EXPECT_FALSE(Called("error")) << "Blur " << blur;
+            EXPECT_EQ(view->calls, std::vector<std::string>{"size"}) << "Blur " << blur;
             if (byKey) {
                 form->FormKeyDown();
             } else {
