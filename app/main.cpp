@@ -15,9 +15,9 @@
 #include "present/dxtimer_qt.h"
 #include "preview/preview_window.h"
 #include "run/host_window.h"
-#include "run/host_window_run.h"
+#include "run/host_window_run_qt.h"
 #include "run/password.h"
-#include "run/unit1.h"
+#include "run/unit1_qt.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 int RunFullScreen(QApplication& app) {
     // The engine record's buffers are zero pages until the engine touches them.
     auto engine = std::make_unique<EngineState>();
-    TForm1 form(*engine);
+    TForm1Window form(*engine);
     form.show();
     // VENNORA_DEBUG_FPS reports the frame timer's measured rate once a second on stderr.
     QTimer frameRateReport;

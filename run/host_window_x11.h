@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "run/host_window_run.h"
+#include "run/host_window_run_qt.h"
 
 struct _XDisplay;
 struct _XGC;

@@ -1,67 +1,86 @@
 // The full-screen saver form: start-up, the frame loop and the end of the run.
 #include "run/unit1.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <stdexcept>
+#include <string>
 
-#include "app/error_box.h"
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/geometry.h"
-#include "engine/numeric.h"
+#include "engine/random.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
-#include "platform/x11_host.h"
-#include "present/dxdraw_qt.h"
-#include "present/dxtimer_qt.h"
+#include "present/dxdraw.h"
+#include "present/dxtimer.h"
 #include "present/frame_handler.h"
 #include "present/frame_image.h"
 #include "run/password.h"
 #include "settings/settings.h"
 
-TForm1::TForm1(EngineState& engine)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      DXDraw(new TDXDraw(this)),
-      DXTimer(new TDXTimer(this)),
-      engine_(engine) {
-    setWindowTitle("Full");
-    setPalette(QPalette(Qt::black));
-    setAutoFillBackground(true);
+namespace {
 
-    DXDraw->AutoInitialize = true;
-    DXDraw->AutoSize = true;
-    DXDraw->Display.Width = 800;
-    DXDraw->Display.Height = 600;
-    DXDraw->Display.SetBitCount(24);
+/// The keyboard and pointer free for a host dialog while it lives.
+class InputFree {
+  public:
+    explicit InputFree(TForm1View& view) : view_(view) { view_.ReleaseInput(); }
+    ~InputFree() { view_.TakeInput(); }
+    InputFree(const InputFree&) = delete;
+    InputFree& operator=(const InputFree&) = delete;
+
+  private:
+    TForm1View& view_;
+};
+
+}  // namespace
+
+TForm1::TForm1(EngineState& engine, TForm1View& view) : engine_(engine), view_(view) {
+    TCustomDXDraw& draw = view_.Surface();
+    draw.AutoInitialize = true;
+    draw.AutoSize = true;
+    draw.Display.Width = FullScreenBase.Width;
+    draw.Display.Height = FullScreenBase.Height;
+    draw.Display.SetBitCount(24);
     for (TDXDrawOption option : {doAllowReboot, doWaitVBlank, doStretch, doCenter, doDirectX7Mode,
                                  doHardware, doSelectDriver}) {
-        DXDraw->Options.Include(option);
+        draw.Options.Include(option);
     }
-    DXDraw->OnMouseMove = [this](int, int) { Guarded([this] { DXDrawMouseMove(); }); };
 
-    DXTimer->Interval = 40;
-    DXTimer->ActiveOnly = true;
-    DXTimer->SetEnabled(true);
-    DXTimer->OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
-        Guarded([&] { DXTimerTimer(sender, lagCount); });
+    TCustomDXTimer& timer = view_.Timer();
+    timer.Interval = 40;
+    timer.ActiveOnly = true;
+    timer.SetEnabled(true);
+    timer.OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
+        DXTimerTimer(sender, lagCount);
     };
-
-    Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    view_.Timer().OnTimer = nullptr;
+}
+
+template <class F>
+void TForm1::Handle(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        view_.ShowError(error);
+    }
+}
 
 void TForm1::FormCreate() {
+    Handle([this] { CreateSteps(); });
+}
+
+void TForm1::CreateSteps() {
     for (const std::string& message : LoadSettings(engine_.Settings, SettingsMode::FullScreen)) {
-        ShowErrorBox(std::runtime_error(message));
+        view_.ShowError(std::runtime_error(message));
     }
     Randomize(engine_.Rng);
     ApplyRandomChoice(engine_.Settings, engine_.Rng);
 
-    resize(800, 600);
-    engine_.DisplayWidth = width();
-    engine_.DisplayHeight = height();
+    view_.SetClientSize(FullScreenBase.Width, FullScreenBase.Height);
+    engine_.DisplayWidth = view_.ClientWidth();
+    engine_.DisplayHeight = view_.ClientHeight();
 
     FrameImage = std::make_unique<TDIB>();
     FrameImage->SetBitCount(24);
@@ -78,11 +97,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::EnterFullScreen() {
-    InitializeSurface(*DXDraw, engine_, true);
+    InitializeSurface(view_.Surface(), engine_, true);
 }
 
 void TForm1::FormKeyDown() {
-    if (!DXDraw->CanPresent()) {
+    Handle([this] { KeyDown(); });
+}
+
+void TForm1::KeyDown() {
+    if (!view_.Surface().CanPresent()) {
         EnterFullScreen();
         return;
     }
@@ -90,10 +113,14 @@ void TForm1::FormKeyDown() {
 }
 
 void TForm1::DXDrawMouseMove() {
-    if (!DXDraw->CanPresent()) {
+    Handle([this] { MouseMove(); });
+}
+
+void TForm1::MouseMove() {
+    if (!view_.Surface().CanPresent()) {
         EnterFullScreen();
         GetCursorPos(&StartCursorPos);
-        DXDraw->setVisible(true);
+        view_.ShowSurface();
         return;
     }
     POINT now{0, 0};
@@ -107,22 +134,26 @@ bool TForm1::BeyondEndThreshold(POINT start, POINT now) {
 }
 
 void TForm1::EndRun() {
-    // The host's password dialog needs the keyboard and the pointer that the saver holds.
-    if (!WithInputGrabsReleased(
-            [this] { return VerifyPassword(static_cast<unsigned long>(winId())); })) {
+    bool mayEnd = false;
+    {
+        // The host's password dialog needs the keyboard and the pointer that the saver holds.
+        const InputFree inputFree(view_);
+        mayEnd = VerifyPassword(view_.WindowHandle());
+    }
+    if (!mayEnd) {
         return;
     }
     ShowCursor(true);
-    hide();
+    view_.Hide();
     SystemParametersInfo(SPI_SCREENSAVERRUNNING, 0, nullptr, 0);
-    QCoreApplication::exit(0);
+    view_.Terminate();
 }
 
 void TForm1::DXTimerTimer(TCustomDXTimer* /*sender*/, int32_t /*lagCount*/) {
     if (!FrameImage) {
         return;  // start-up failed before the image existed
     }
-    ::DXTimerTimer(engine_, *FrameImage, FullScreenBase, *DXDraw);
+    Handle([this] { ::DXTimerTimer(engine_, *FrameImage, FullScreenBase, view_.Surface()); });
 }
 
 void TForm1::Seg() {
@@ -131,14 +162,4 @@ void TForm1::Seg() {
 
 void TForm1::Vorarodavn() {
     AnimationStep(engine_, *FrameImage, FullScreenBase);
-}
-
-void TForm1::keyPressEvent(QKeyEvent* /*event*/) {
-    Guarded([this] { FormKeyDown(); });
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The surface fills the client area.
-    DXDraw->setGeometry(rect());
 }

@@ -1,37 +1,67 @@
 // The full-screen saver form TForm1: animates the figure over the whole screen and ends the
 // program on a key press or a mouse movement of more than 5 pixels, once the password allows.
+// The rules live here; a toolkit provides the window through TForm1View.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "platform/cursor.h"
 
 struct EngineState;
 class TDIB;
-class TDXDraw;
+class TCustomDXDraw;
 class TCustomDXTimer;
-class TDXTimer;
 
-class TForm1 : public QWidget {
-    Q_OBJECT
-
+/// What TForm1 needs of its window. A toolkit builds the frameless, stay-on-top black window
+/// with its surface and timer, forwards key presses and the surface's mouse moves to TForm1 and
+/// implements these calls.
+class TForm1View {
   public:
-    /// Builds the form and its components and runs FormCreate. `engine` is the process's
-    /// engine record and outlives the form.
-    explicit TForm1(EngineState& engine);
-    ~TForm1() override;
+    virtual ~TForm1View() = default;
 
-    TDXDraw* DXDraw;
-    TDXTimer* DXTimer;
+    /// The drawing surface filling the client area.
+    virtual TCustomDXDraw& Surface() = 0;
+    /// The frame timer.
+    virtual TCustomDXTimer& Timer() = 0;
+    /// Asks for a client area of `width` x `height`.
+    virtual void SetClientSize(int32_t width, int32_t height) = 0;
+    /// The client area's size as the window reports it.
+    virtual int32_t ClientWidth() const = 0;
+    virtual int32_t ClientHeight() const = 0;
+    /// Makes the surface visible again (after the display was lost).
+    virtual void ShowSurface() = 0;
+    /// Hides the window.
+    virtual void Hide() = 0;
+    /// Ends the application's message loop with exit code 0.
+    virtual void Terminate() = 0;
+    /// The window's handle, handed to the host's password dialog as its owner.
+    virtual unsigned long WindowHandle() const = 0;
+    /// Shows `error.what()` in the application's error box.
+    virtual void ShowError(const std::exception& error) = 0;
+    /// Frees the keyboard and pointer that the window holds, for a dialog of the host.
+    virtual void ReleaseInput() = 0;
+    /// Takes them again after ReleaseInput.
+    virtual void TakeInput() = 0;
+};
+
+class TForm1 {
+  public:
+    /// Sets up the surface and the timer as the form stores them; FormCreate runs separately,
+    /// once the view is complete. `engine` and `view` outlive the form.
+    TForm1(EngineState& engine, TForm1View& view);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
     std::unique_ptr<TDIB> FrameImage;
     /// Where the pointer was when full screen was (re-)entered.
     POINT StartCursorPos{0, 0};
 
     /// Start-up: settings, random choice, frame image, start phases, geometry, full screen,
-    /// cursor position, the running flag, the hidden cursor. Errors are shown; the rest of the
-    /// steps is then skipped.
+    /// cursor position, the running flag, the hidden cursor. An error is shown through the view
+    /// and the remaining steps are skipped.
     void FormCreate();
     /// Any key: re-enters full screen when the surface is lost, else tries to end the run.
     void FormKeyDown();
@@ -40,6 +70,7 @@ class TForm1 : public QWidget {
     /// One frame (see the shared frame handler); LagCount is not used.
     void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);
     /// Takes the screen for the surface at DisplayWidth x DisplayHeight x ScreenBitCount.
+    /// Raises the surface's errors.
     void EnterFullScreen();
     /// Ends the program when VerifyPassword allows it.
     void EndRun();
@@ -51,10 +82,14 @@ class TForm1 : public QWidget {
     /// Whether the end threshold is passed: more than 5 pixels along either axis.
     static bool BeyondEndThreshold(POINT start, POINT now);
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
+    void CreateSteps();
+    void KeyDown();
+    void MouseMove();
+    /// Runs a handler as the form framework does: an error it raises is shown, the run goes on.
+    template <class F>
+    void Handle(F&& handler);
+
     EngineState& engine_;
+    TForm1View& view_;
 };

@@ -1,7 +1,7 @@
 // The saver inside a host's window, against a host window the test plays: the figure stretched
 // to the window's size and following it, ticking only while the window is viewable, the end
 // when it is gone, and the cursor and running flag left to the host.
-#include "run/host_window_run.h"
+#include "run/host_window_run_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The saver inside a host's window: start-up of the figure, the frame that stretches the back
 // surface onto the host, the watch of the host's window, and the end on SIGTERM or SIGINT.
-#include "run/host_window_run.h"
+#include "run/host_window_run_qt.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>

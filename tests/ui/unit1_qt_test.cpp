@@ -1,6 +1,7 @@
-// The full-screen form: start-up, the end threshold, keys, the lost surface and a frame, with a
-// pointer position the test sets and a registry of its own.
-#include "run/unit1.h"
+// The full-screen form's Qt window: its look, key presses and mouse moves reaching the form, the
+// lost surface shown again, and a frame drawn, with a pointer position the test sets and a
+// registry of its own.
+#include "run/unit1_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,6 @@ bool TestPointer(POINT* point) {
     return true;
 }
 
-TEST(EndThreshold, MoreThanFivePixelsAlongEitherAxisInEitherDirection) {
-    const POINT start{100, 100};
-    struct Case {
-        int Dx, Dy;
-        bool Ends;
-    };
-    for (const Case c : {Case{0, 0, false}, Case{5, 5, false}, Case{-5, -5, false},
-                         Case{5, -5, false}, Case{6, 0, true}, Case{-6, 0, true}, Case{0, 6, true},
-                         Case{0, -6, true}, Case{-6, 5, true}}) {
-        EXPECT_EQ(TForm1::BeyondEndThreshold(start, POINT{100 + c.Dx, 100 + c.Dy}), c.Ends)
-            << c.Dx << "," << c.Dy;
-    }
-}
-
 /// A form made as the full-screen mode makes it, in a private registry.
 class FullScreenForm : public testing::Test {
   protected:
@@ -59,7 +46,7 @@ class FullScreenForm : public testing::Test {
         SetScreenMetrics(1024, 768, 24);
         SetCursorPositionSource(&TestPointer);
         pointer = POINT{300, 200};
-        form = std::make_unique<TForm1>(*engine);
+        form = std::make_unique<TForm1Window>(*engine);
     }
     ~FullScreenForm() override {
         form.reset();
@@ -68,7 +55,7 @@ class FullScreenForm : public testing::Test {
     }
 
     static fs::path MakeRoot() {
-        char pattern[] = "/tmp/unit1_test.XXXXXX";
+        char pattern[] = "/tmp/unit1_qt_test.XXXXXX";
         return mkdtemp(pattern);
     }
 
@@ -96,93 +83,55 @@ class FullScreenForm : public testing::Test {
     fs::path root = MakeRoot();
     std::string config = (root / "config").string();
     std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm1Window> form;
 };
 
-TEST_F(FullScreenForm, StartsRunningOverTheScreenWithTheFirstRunSettings) {
+TEST_F(FullScreenForm, StartsAsAFramelessBlackWindowOverTheScreen) {
     EXPECT_TRUE(Running());
+    EXPECT_EQ(form->windowTitle(), "Full");
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_TRUE(form->DXDraw->CanPresent());
     EXPECT_EQ(form->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(form->DXDraw->geometry(), form->rect());
     EXPECT_EQ(engine->DisplayWidth, 800);
     EXPECT_EQ(engine->DisplayHeight, 600);
-    EXPECT_EQ(engine->ScreenBitCount, 24);
     EXPECT_EQ(form->DXDraw->Display.BitCount(), 24);
-    EXPECT_EQ(form->StartCursorPos.x, 300);
-    EXPECT_EQ(form->StartCursorPos.y, 200);
-    EXPECT_EQ(engine->Settings.Bright, 100);
-    for (float phase : engine->PhaseState.Phase) {
-        EXPECT_GE(phase, 0.0f);
-        EXPECT_LE(phase, 6.27f);
-    }
+    EXPECT_EQ(form->Form->StartCursorPos.x, 300);
+    EXPECT_EQ(form->Form->StartCursorPos.y, 200);
     std::ifstream registry(root / "config" / "Dorivir_Vennora" / "registry.reg");
     std::stringstream text;
     text << registry.rdbuf();
     EXPECT_NE(text.str().find("\"Bright\"=dword:00000064"), std::string::npos) << text.str();
 }
 
-TEST_F(FullScreenForm, FivePixelsAreToleratedAndSixEndTheRun) {
+TEST_F(FullScreenForm, SurfaceMovesReachTheForm) {
     MovePointer(305, 195);
-    EXPECT_TRUE(Running());
-    MovePointer(295, 205);
     EXPECT_TRUE(Running());
     MovePointer(300, 194);
     EXPECT_TRUE(Ended());
 }
 
-TEST_F(FullScreenForm, AnyKeyEndsTheRun) {
+TEST_F(FullScreenForm, AModifierKeyReachesTheForm) {
     PressKey(Qt::Key_Control);
     EXPECT_TRUE(Ended());
 }
 
-TEST_F(FullScreenForm, OnALostSurfaceTheFirstKeyOnlyReentersFullScreen) {
+TEST_F(FullScreenForm, HidingLosesTheSurfaceAndAMovementShowsItAgain) {
     form->hide();
     EXPECT_FALSE(form->DXDraw->CanPresent());
-    PressKey(Qt::Key_A);
+    MovePointer(500, 500);
     EXPECT_TRUE(Running());
+    EXPECT_TRUE(form->DXDraw->isVisible());
     EXPECT_TRUE(form->DXDraw->CanPresent());
     PressKey(Qt::Key_A);
     EXPECT_TRUE(Ended());
 }
 
-TEST_F(FullScreenForm, OnALostSurfaceAMovementReentersAndBecomesTheStart) {
-    form->hide();
-    MovePointer(500, 500);
-    EXPECT_TRUE(Running());
-    EXPECT_EQ(form->StartCursorPos.x, 500);
-    EXPECT_EQ(form->StartCursorPos.y, 500);
-    MovePointer(505, 505);
-    EXPECT_TRUE(Running());
-    MovePointer(506, 500);
-    EXPECT_TRUE(Ended());
-}
-
-TEST_F(FullScreenForm, WithAnEmptyImageAKeyOrAMovementStillEndsTheRun) {
-    for (const bool byKey : {true, false}) {
-        for (const int32_t blur : {0, -3}) {
-            form.reset();
-            ResetCursorCounter();
-            SaveSettings(Settings{10, 100, 1, 10, 5, blur, 0, 1, {}});
-            engine = std::make_unique<EngineState>();
-            pointer = POINT{300, 200};
-            form = std::make_unique<TForm1>(*engine);
-            ASSERT_EQ(form->FrameImage->Width(), 0);
-            for (int tick = 0; tick < 3; ++tick) {
-                form->DXTimerTimer(form->DXTimer, 1);
-            }
-            EXPECT_TRUE(form->DXDraw->CanPresent()) << "Blur " << blur;
-            if (byKey) {
-                PressKey(Qt::Key_Space);
-            } else {
-                MovePointer(306, 200);
-            }
-            EXPECT_TRUE(Ended()) << "Blur " << blur << (byKey ? ", a key" : ", a movement");
-        }
-    }
-}
-
 TEST_F(FullScreenForm, ATickShowsTheComposedFrame) {
-    form->DXTimerTimer(form->DXTimer, 1);
-    const TDIB& image = *form->FrameImage;
+    form->DXTimer->OnTimer(form->DXTimer, 1);
+    const TDIB& image = *form->Form->FrameImage;
     const QImage& surface = form->DXDraw->BackSurface();
     ASSERT_EQ(surface.size(), QSize(image.Width(), image.Height()));
     bool anyColour = false;
