@@ -6,6 +6,7 @@
 # Usage: preview_win32_test.sh VENNORA_SCR HOST_WINDOW_WIN32
 set -euo pipefail
 scr=$1 host=$2
+# shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
