@@ -13,7 +13,7 @@
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
 #include "present/dxtimer_qt.h"
-#include "preview/preview_window.h"
+#include "preview/preview_window_qt.h"
 #include "run/host_window.h"
 #include "run/host_window_run_qt.h"
 #include "run/password.h"

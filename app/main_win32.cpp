@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/startup.h"
+#include "preview/preview_window_win32.h"
+
 namespace {
 
 /// A program without a console still prints into the one it was started from; output that is
@@ -25,6 +28,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         std::printf("Vennora %s\n", VENNORA_VERSION);
         std::fflush(stdout);
         return 0;
+    }
+    const Startup startup = ParseStartup(__argc, __argv);
+    if (startup.ModeLetter == 'P') {
+        return RunPreview(startup.WindowHandle);
     }
     return 1;
 }

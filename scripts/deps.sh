@@ -9,7 +9,8 @@ packages=(
     xscreensaver libxml2-utils desktop-file-utils faketime
 )
 windows_packages=(
-    cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 xvfb
+    cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 xvfb xdotool
+    x11-utils imagemagick
 )
 if [[ ${1:-} == windows ]]; then
     packages=("${windows_packages[@]}")

@@ -1,14 +1,15 @@
-// The preview window on Qt: a child of the host's foreign X11 window (or a popup), its event
-// handling, its painting, the ticker thread and the watch for the host destroying its window.
-#include "preview/preview_window.h"
+// The preview window on Qt: a child of the host's foreign X11 window (or a popup), the
+// forwarding of its events to the shared preview session, its drawing, the ticker thread and the
+// watch for the host destroying its window.
+#include "preview/preview_window_qt.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -28,7 +29,7 @@ constexpr uint8_t BadDrawableError = 9;
 /// never keeps it: keys typed meanwhile could not reach the host otherwise.
 class PreviewHostWatch : public QAbstractNativeEventFilter {
   public:
-    PreviewHostWatch(PreviewSession& session, uint32_t host) : session_(session), host_(host) {}
+    PreviewHostWatch(PreviewQtSession& session, uint32_t host) : session_(session), host_(host) {}
 
     /// Starts watching the preview window once it exists.
     void WatchChild(unsigned long child) { child_ = static_cast<uint32_t>(child); }
@@ -73,44 +74,26 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
         }
     }
 
-    PreviewSession& session_;
+    PreviewQtSession& session_;
     uint32_t host_;
     uint32_t child_ = 0;
 };
 
 /// The ticker's start, done on the main thread so that the generator and the size are never
-/// touched by two threads: seed again, record the window's size in device pixels, show it.
-void StartPicture(PreviewSession& session) {
-    Randomize(session.Engine.Rng);
+/// touched by two threads: the window's size in device pixels to the session, then show it.
+void StartPicture(PreviewQtSession& session) {
     PreviewWindow& window = *session.Window;
     const qreal ratio = window.devicePixelRatio();
     int32_t width = static_cast<int32_t>(std::lround(window.width() * ratio));
     int32_t height = static_cast<int32_t>(std::lround(window.height() * ratio));
     QueryWindowSize(static_cast<uint32_t>(window.winId()), width, height);
-    SetPreviewSize(session.Picture, width, height);
-    // One picture pixel per device pixel, whatever the scale.
-    session.PreviewDrawing =
-        QImage(session.Picture.PreviewWidth, session.Picture.PreviewHeight, QImage::Format_RGB32);
-    session.PreviewDrawing.setDevicePixelRatio(ratio);
+    StartPreviewPicture(session.Session, width, height);
     window.show();
     window.update();
 }
 
-/// The low eight bits of each plane cell into the picture's red, green and blue bytes.
-void ComposePreview(const PreviewState& picture, QImage& drawing) {
-    const ZeroBuffer* planes = picture.PreviewPlanes;
-    for (int32_t y = 0; y < drawing.height(); ++y) {
-        auto* pixel = reinterpret_cast<QRgb*>(drawing.scanLine(y));
-        const size_t row = size_t(y) * PreviewSide;
-        for (int32_t x = 0; x < drawing.width(); ++x) {
-            pixel[x] = qRgb(planes[0][row + x] & 0xff, planes[1][row + x] & 0xff,
-                            planes[2][row + x] & 0xff);
-        }
-    }
-}
-
 /// Hands one event of the ticker thread to the preview window's queue.
-void PostFromTicker(PreviewSession& session, QEvent::Type type) {
+void PostFromTicker(PreviewQtSession& session, QEvent::Type type) {
     auto* event = new QEvent(type);
     session.TickerPosts.fetch_add(1, std::memory_order_release);
     QCoreApplication::postEvent(session.Window.get(), event);
@@ -118,7 +101,7 @@ void PostFromTicker(PreviewSession& session, QEvent::Type type) {
 
 }  // namespace
 
-PreviewSession::~PreviewSession() = default;
+PreviewQtSession::~PreviewQtSession() = default;
 
 bool PreviewWindow::event(QEvent* event) {
     session_.TickerPosts.load(std::memory_order_acquire);
@@ -130,9 +113,9 @@ void PreviewWindow::paintEvent(QPaintEvent*) {
     PaintPreview(session_, painter);
 }
 
-PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
+PreviewWindow* CreatePreviewWindow(PreviewQtSession& session, int32_t width, int32_t height,
                                    uint32_t parent) {
-    Randomize(session.Engine.Rng);
+    PreviewWindowCreated(session.Session);
     session.Window = std::make_unique<PreviewWindow>(session);
     PreviewWindow& window = *session.Window;
     if (parent != 0) {
@@ -157,17 +140,7 @@ PreviewWindow* CreatePreviewWindow(PreviewSession& session, int32_t width, int32
     return &window;
 }
 
-int PreviewTicker(PreviewSession& session) {
-    PostFromTicker(session, PreviewTickerStarted);
-    do {
-        PostFromTicker(session, PreviewInvalidate);
-        std::this_thread::sleep_for(std::chrono::milliseconds(TickerMilliseconds));
-    } while (!session.StopFlag.load());
-    PostFromTicker(session, PreviewDestroy);
-    return 0;
-}
-
-bool PreviewWndProc(PreviewSession& session, QEvent* event) {
+bool PreviewWndProc(PreviewQtSession& session, QEvent* event) {
     switch (static_cast<int>(event->type())) {
         case PreviewTickerStarted:
             StartPicture(session);
@@ -179,11 +152,8 @@ bool PreviewWndProc(PreviewSession& session, QEvent* event) {
             QCoreApplication::exit(0);
             return true;
         case QEvent::KeyPress:
-            // Once the end is allowed it stays allowed: a later refusal must not revive the
-            // ticker that is about to end the preview.
-            if (!session.StopFlag.load()) {
-                session.StopFlag = VerifyPassword(session.Window->winId());
-            }
+            PreviewKeyDown(session.Session,
+                           [&session] { return VerifyPassword(session.Window->winId()); });
             return true;
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
@@ -196,13 +166,24 @@ bool PreviewWndProc(PreviewSession& session, QEvent* event) {
     }
 }
 
-void PaintPreview(PreviewSession& session, QPainter& painter) {
-    PreviewStep(session.Picture, session.Engine.PhaseState, session.Engine.Rng);
-    QImage& drawing = session.PreviewDrawing;
-    ComposePreview(session.Picture, drawing);
-    painter.fillRect(0, 0, painter.device()->width(), painter.device()->height(), Qt::black);
-    if (!drawing.isNull()) {
-        painter.drawImage(0, 0, drawing);
+void PaintPreview(PreviewQtSession& session, QPainter& painter) {
+    PreviewFrame(session.Session);
+    const PreviewDrawing& drawing = session.Session.Drawing;
+    // The picture and the black around it are in device pixels, the painter's in Qt's scaled ones.
+    const qreal ratio = session.Window->devicePixelRatio();
+    const auto deviceWidth = static_cast<int32_t>(std::ceil(session.Window->width() * ratio));
+    const auto deviceHeight = static_cast<int32_t>(std::ceil(session.Window->height() * ratio));
+    for (const PreviewArea& area :
+         UncoveredAreas(deviceWidth, deviceHeight, drawing.Width, drawing.Height)) {
+        painter.fillRect(
+            QRectF(area.Left / ratio, area.Top / ratio, area.Width / ratio, area.Height / ratio),
+            Qt::black);
+    }
+    if (drawing.Width > 0 && drawing.Height > 0) {
+        QImage image(drawing.Bytes.data(), drawing.Width, drawing.Height,
+                     static_cast<qsizetype>(drawing.Stride), QImage::Format_BGR888);
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), image);
     }
 }
 
@@ -220,15 +201,20 @@ int RunPreview(uint32_t windowHandle) {
     }
     // The engine record of this mode: only its phases, drifts and generator are used.
     auto engine = std::make_unique<EngineState>();
-    PreviewSession session(*engine);
+    PreviewQtSession session(*engine);
     // Watching from before the window's creation: the host may destroy its window meanwhile.
     PreviewHostWatch watch(session, windowHandle);
     QCoreApplication::instance()->installNativeEventFilter(&watch);
     watch.WatchChild(CreatePreviewWindow(session, width, height, windowHandle)->winId());
 
-    std::thread ticker([&session] { PreviewTicker(session); });
+    const PreviewTickerRequests requests{
+        [&session] { PostFromTicker(session, PreviewTickerStarted); },
+        [&session] { PostFromTicker(session, PreviewInvalidate); },
+        [&session] { PostFromTicker(session, PreviewDestroy); },
+    };
+    std::thread ticker([&session, &requests] { PreviewTicker(session.Session, requests); });
     const int exitCode = QCoreApplication::exec();
-    session.StopFlag = true;
+    session.Session.StopFlag = true;
     ticker.join();
     QCoreApplication::instance()->removeNativeEventFilter(&watch);
     return exitCode;
