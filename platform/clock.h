@@ -1,10 +1,13 @@
-// Stand-in for the system clocks: the millisecond tick counter and the UTC time of day.
+// The system clocks: the millisecond tick counter (GetTickCount, on Windows the system's own)
+// and the UTC time of day.
 #pragma once
 
 #include <cstdint>
 
-#ifndef _WIN32
-/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days). Windows has its own.
+#ifdef _WIN32
+#include <windows.h>
+#else
+/// Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days).
 uint32_t GetTickCount();
 #endif
 

@@ -121,8 +121,10 @@ class SettingsStore : public testing::Test {
 
     static void Put(const char* name, DWORD type, const std::vector<BYTE>& data) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueEx(key, name, type, data.data(), static_cast<DWORD>(data.size())),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, name, 0, type, data.data(), static_cast<DWORD>(data.size())),
                   ERROR_SUCCESS)
             << name;
         RegCloseKey(key);
@@ -161,13 +163,13 @@ class SettingsStore : public testing::Test {
     /// A value as stored: its type and bytes, or nothing when the key or value is missing.
     static std::optional<StoredValue> Stored(const char* name) {
         HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, Key, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &key) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         std::vector<BYTE> data(4096);
         DWORD type = REG_NONE;
         DWORD size = static_cast<DWORD>(data.size());
-        const LONG result = RegQueryValueEx(key, name, &type, data.data(), &size);
+        const LONG result = RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS) {
             return std::nullopt;
@@ -430,7 +432,9 @@ TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectoryAndIsRepaired
 // key is then completed (a missing "Path_Wall" is no failure and stays missing).
 TEST_F(SettingsStore, EmptyKeyReportsEveryIntegerInOneMessage) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     Settings settings;
     std::string expected;
