@@ -101,3 +101,14 @@ FileReplaceStatus CheckFileReplaceable(const std::string& path) {
     DeleteFileA(temporary.c_str());
     return FileReplaceStatus::Replaced;
 }
+
+bool FolderAcceptsNewFiles(const std::string& folder) {
+    // The folder's access rules are the system's to apply: a file made there and removed again
+    // is the one sure answer.
+    const std::string temporary = MakeTemporaryFile(folder);
+    if (temporary.empty()) {
+        return false;
+    }
+    DeleteFileA(temporary.c_str());
+    return true;
+}

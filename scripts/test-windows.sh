@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vennora-wine.XXXXXX")
 export WINEPREFIX
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers; "MPR.DLL" from the system folder before Wine's own, so that the
+# tests' fake host library there is the one loaded.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;mpr=n,b"
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
