@@ -14,4 +14,8 @@ cleanup() {
 }
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
+# The Linux program, when it is built, for the tests that compare the two systems' output.
+if [[ -z ${VENNORA_LINUX_BINARY:-} && -x build-test/vennora ]]; then
+    export VENNORA_LINUX_BINARY=$PWD/build-test/vennora
+fi
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
