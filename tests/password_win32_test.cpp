@@ -92,9 +92,10 @@ class PasswordHost : public testing::Test {
         for (const char* name : {"PASSWORD.CPL", "MPR.DLL"}) {
             const std::string installed = SystemFolder() + "\\" + name;
             const std::string saved = work_ + "\\system-" + name;
-            savedLibraries_.push_back({installed, CopyFileA(installed.c_str(), saved.c_str(), TRUE)
-                                                      ? saved
-                                                      : std::string()});
+            const bool present = GetFileAttributesA(installed.c_str()) != INVALID_FILE_ATTRIBUTES;
+            ASSERT_TRUE(!present || CopyFileA(installed.c_str(), saved.c_str(), FALSE))
+                << installed;
+            savedLibraries_.push_back({installed, present ? saved : std::string()});
         }
         ASSERT_EQ(
             RegCreateKeyExA(HKEY_CURRENT_USER, DesktopKey, 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -59,7 +59,11 @@ RegistrySandbox::RegistrySandbox() {
 }
 
 RegistrySandbox::~RegistrySandbox() {
-    Clear();
+    try {
+        Clear();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the settings key was not removed: %s\n", error.what());
+    }
 }
 
 void RegistrySandbox::Clear() {
