@@ -1,35 +1,67 @@
-// Entry of vennora.scr, the Windows screen saver. So far it answers --version only; the saver's
-// modes come with its forms.
+// Entry of vennora.scr, the Windows screen saver. So far it answers --version, renders stills
+// (--render) and runs the change-password mode (/a); the saver's other modes come with its
+// forms.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "app/render_command.h"
 #include "app/startup.h"
 #include "preview/preview_window_win32.h"
+#include "run/password.h"
 
 namespace {
+
+bool Usable(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 /// A program without a console still prints into the one it was started from; output that is
 /// redirected keeps going where it goes.
 void UseParentConsoleForOutput() {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if ((output == nullptr || output == INVALID_HANDLE_VALUE) &&
-        AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
+    const bool outputMissing = !Usable(GetStdHandle(STD_OUTPUT_HANDLE));
+    const bool errorsMissing = !Usable(GetStdHandle(STD_ERROR_HANDLE));
+    if ((outputMissing || errorsMissing) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (outputMissing) {
+            std::freopen("CONOUT$", "w", stdout);
+        }
+        if (errorsMissing) {
+            std::freopen("CONOUT$", "w", stderr);
+        }
     }
+}
+
+/// The window a command-line handle names. Window handles have 32 significant bits and are
+/// sign-extended to the 64-bit handle, as the system does for handles from 32-bit programs.
+HWND WindowOf(uint32_t handle) {
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(handle)));
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    if (__argc > 1 && std::strcmp(__argv[1], "--version") == 0) {
+    const int argc = __argc;
+    const char* const* argv = __argv;
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         UseParentConsoleForOutput();
         std::printf("Vennora %s\n", VENNORA_VERSION);
         std::fflush(stdout);
         return 0;
     }
-    const Startup startup = ParseStartup(__argc, __argv);
+    if (IsRenderCommand(argc, argv)) {
+        UseParentConsoleForOutput();
+        const int code = RunRenderCommand(argc, argv);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        return code;
+    }
+    const Startup startup = ParseStartup(argc, argv);
+    if (startup.ModeLetter == 'A') {
+        ChangePassword(WindowOf(startup.WindowHandle));
+        return 0;
+    }
     if (startup.ModeLetter == 'P') {
         return RunPreview(startup.WindowHandle);
     }

@@ -20,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/render_progress.h"
 #include "engine/wallpaper.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "present/frame_image.h"
 #include "present/png_file.h"
@@ -128,7 +129,7 @@ std::string FolderProblem(const std::string& file) {
     if (!std::filesystem::is_directory(folder, error)) {
         return "cannot write " + file + ": there is no folder " + folder.string();
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!FolderAcceptsNewFiles(folder.string())) {
         return "cannot write " + file + ": the folder " + folder.string() + " cannot be written";
     }
     return {};

@@ -35,3 +35,6 @@ FileReplaceStatus ReplaceWholeFile(const std::string& path,
 /// Whether ReplaceWholeFile could replace `path` now: the same checks, and a temporary file made
 /// and removed again in the folder of the file it would write. Nothing is flushed.
 FileReplaceStatus CheckFileReplaceable(const std::string& path);
+
+/// Whether this process may make new files in the existing folder `folder` now.
+bool FolderAcceptsNewFiles(const std::string& folder);

@@ -203,3 +203,7 @@ FileReplaceStatus CheckFileReplaceable(const std::string& path) {
     const TemporaryFile probe(FolderOf(destination.Target), 0600);
     return probe.Created() ? FileReplaceStatus::Replaced : FileReplaceStatus::CannotCreate;
 }
+
+bool FolderAcceptsNewFiles(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}

@@ -108,3 +108,14 @@ FileReplaceStatus CheckFileReplaceable(const std::string& path) {
     }
     return made;
 }
+
+bool FolderAcceptsNewFiles(const std::string& folder) {
+    // The folder's access rules are the system's to apply: a file made there and removed again
+    // is the one sure answer.
+    char name[MAX_PATH];
+    if (GetTempFileNameA(folder.c_str(), "vn", 0, name) == 0) {
+        return false;
+    }
+    DeleteFileA(name);
+    return true;
+}

@@ -1,4 +1,5 @@
-// Stand-in for the system clocks: the millisecond tick counter and the UTC time of day.
+// The system clocks: the millisecond tick counter (GetTickCount, on Windows the system's own)
+// and the UTC time of day.
 #pragma once
 
 #include <cstdint>

@@ -14,5 +14,6 @@ uint32_t MillisecondsSinceMidnightUtc() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const uint64_t secondsToday = static_cast<uint64_t>(now.tv_sec) % 86400u;
-    return static_cast<uint32_t>(secondsToday * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(secondsToday * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }

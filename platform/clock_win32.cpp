@@ -1,7 +1,5 @@
 // System clocks on Windows: the time of day in UTC for the random seed (GetTickCount is the
 // system's own).
-#include <windows.h>
-
 #include "platform/clock.h"
 
 uint32_t MillisecondsSinceMidnightUtc() {

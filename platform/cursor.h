@@ -1,6 +1,11 @@
-// Stand-in for the host's cursor calls: the ShowCursor display counter and GetCursorPos.
-// The X11 host layer plugs in the pointer query and applies the hidden state to the windows.
+// The cursor calls: the ShowCursor display counter and GetCursorPos. On Windows they are the
+// system's own. Elsewhere a stand-in keeps the counter for the process, and the X11 host layer
+// plugs in the pointer query and applies the hidden state to the windows.
 #pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 
 #include <cstdint>
 
@@ -30,3 +35,5 @@ void SetCursorVisibilityHandler(CursorVisibilityHandler handler);
 
 /// Sets the counter back to 0 without calling the handler. For tests.
 void ResetCursorCounter();
+
+#endif

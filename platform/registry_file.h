@@ -9,7 +9,7 @@
 #include "platform/registry.h"
 
 /// One value as the registry holds it: its name ("" for the key's default value, `@`), its
-/// type and its bytes exactly as a caller of RegSetValueEx passed them (text as UTF-8).
+/// type and its bytes exactly as a caller of RegSetValueExA passed them (text as UTF-8).
 struct RegistryValue {
     std::string Name;
     DWORD Type = REG_NONE;

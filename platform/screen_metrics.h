@@ -1,8 +1,13 @@
-// Stand-in for the host's screen metrics: the primary screen's size and the desktop's colour
-// depth, as the host reported them at start.
+// The host's screen metrics: the primary screen's size (GetSystemMetrics) and the desktop's
+// colour depth. On Windows they are the system's own; elsewhere a stand-in keeps what the host
+// reported at start.
 #pragma once
 
 #include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 
 constexpr int32_t SM_CXSCREEN = 0;
 constexpr int32_t SM_CYSCREEN = 1;
@@ -11,9 +16,11 @@ constexpr int32_t SM_CYSCREEN = 1;
 /// and before the metrics were set.
 int32_t GetSystemMetrics(int32_t index);
 
-/// The desktop's bits per pixel; 0 before the metrics were set.
-int32_t GetDesktopBitsPerPixel();
-
 /// Records the primary screen's metrics. The window layer calls it at start; tests call it
 /// directly.
 void SetScreenMetrics(int32_t width, int32_t height, int32_t bitsPerPixel);
+
+#endif
+
+/// The desktop's bits per pixel; 0 when it cannot be told (before the metrics were set).
+int32_t GetDesktopBitsPerPixel();

@@ -1,6 +1,11 @@
-// Stand-in for SystemParametersInfo(SPI_SCREENSAVERRUNNING, ...): the host's flag telling
-// whether a screen saver is running, kept for the process.
+// SystemParametersInfo(SPI_SCREENSAVERRUNNING, ...): the host's flag telling whether a screen
+// saver is running. On Windows it is the system's own; elsewhere a stand-in keeps it for the
+// process.
 #pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 
 #include <cstdint>
 
@@ -12,3 +17,5 @@ bool SystemParametersInfo(uint32_t uiAction, uint32_t uiParam, void* pvParam, ui
 
 /// The flag as last set.
 bool ScreenSaverRunning();
+
+#endif

@@ -9,6 +9,7 @@
 
 #include "engine/numeric.h"
 #include "preview/preview_session.h"
+#include "run/password.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ PreviewSession* activeSession = nullptr;
 HWND previewWindow = nullptr;
 HWND hostWindow = nullptr;
 DWORD mainThread = 0;
-
-/// Whether a key press may end the preview (only the popup gets keys). The password hooks are
-/// not part of the Windows build yet, so their permissive outcome applies.
-bool MayEndPreview() {
-    return true;
-}
 
 /// The window's client size in pixels.
 void ClientSize(HWND window, int32_t& width, int32_t& height) {
@@ -85,7 +80,8 @@ LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
             PaintPreview(window);
             return 0;
         case WM_KEYDOWN:
-            PreviewKeyDown(*activeSession, MayEndPreview);
+            // Only the popup gets keys; the password library, when required, decides.
+            PreviewKeyDown(*activeSession, [window] { return VerifyPassword(window); });
             return 0;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:

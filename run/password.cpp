@@ -1,5 +1,6 @@
 // The password hooks: the host's "ScreenSaveUsePassword" setting, "PASSWORD.CPL" for the check
-// before a saver ends and "MPR.DLL" for the change-password mode, each loaded for one call.
+// before a saver ends and "MPR.DLL" for the change-password mode, each loaded for one call from
+// the system's library folder.
 #include "run/password.h"
 
 #include <cstdint>
@@ -11,30 +12,41 @@
 namespace {
 
 /// VerifyScreenSavePwd(owner window): non-zero when the password was accepted.
-using VerifyScreenSavePwdProc = int32_t (*)(unsigned long window);
+using VerifyScreenSavePwdProc = int32_t(WINAPI*)(HostWindow window);
 /// PwdChangePasswordA(provider, parent window, 0, 0); the result is not used.
-using PwdChangePasswordAProc = int32_t (*)(const char* provider, unsigned long window,
-                                           uint32_t reserved1, void* reserved2);
+using PwdChangePasswordAProc = uint32_t(WINAPI*)(const char* provider, HostWindow window,
+                                                 uint32_t reserved1, uint32_t reserved2);
+
+/// Loads a host library; a handle of 32 or less is a failure, as the loader's old answers
+/// were error codes.
+HMODULE LoadHostLibrary(const char* fileName) {
+    HMODULE library = LoadSystemLibrary(fileName);
+    if (library != nullptr && reinterpret_cast<uintptr_t>(library) <= 32) {
+        FreeLibrary(library);
+        return nullptr;
+    }
+    return library;
+}
 
 /// Up to four bytes of the value, zero-filled; any non-zero byte asks for a password. The
 /// value's type is not looked at.
 bool PasswordRequired(HKEY desktop) {
     BYTE data[4] = {0, 0, 0, 0};
     DWORD size = sizeof data;
-    if (RegQueryValueEx(desktop, "ScreenSaveUsePassword", nullptr, data, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExA(desktop, "ScreenSaveUsePassword", nullptr, nullptr, data, &size) !=
+        ERROR_SUCCESS) {
         return false;
     }
     return (data[0] | data[1] | data[2] | data[3]) != 0;
 }
 
 /// Asks the host's password library; true when it is missing or lacks the entry.
-bool AskPasswordLibrary(unsigned long ownerWindow) {
-    HMODULE library = LoadLibrary("PASSWORD.CPL");
+bool AskPasswordLibrary(HostWindow ownerWindow) {
+    HMODULE library = LoadHostLibrary("PASSWORD.CPL");
     if (library == nullptr) {
         return true;
     }
-    auto verify =
-        reinterpret_cast<VerifyScreenSavePwdProc>(GetProcAddress(library, "VerifyScreenSavePwd"));
+    auto verify = LibraryEntry<VerifyScreenSavePwdProc>(library, "VerifyScreenSavePwd");
     // The saver keeps the cursor hidden; the user needs it in the host's dialog.
     ShowCursor(true);
     const bool accepted = verify == nullptr || verify(ownerWindow) != 0;
@@ -45,9 +57,9 @@ bool AskPasswordLibrary(unsigned long ownerWindow) {
 
 }  // namespace
 
-bool VerifyPassword(unsigned long ownerWindow) {
+bool VerifyPassword(HostWindow ownerWindow) {
     HKEY desktop = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Control Panel\\Desktop", KEY_READ, &desktop) !=
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &desktop) !=
         ERROR_SUCCESS) {
         return true;
     }
@@ -59,15 +71,14 @@ bool VerifyPassword(unsigned long ownerWindow) {
     return mayEnd;
 }
 
-void ChangePassword(unsigned long parentWindow) {
-    HMODULE library = LoadLibrary("MPR.DLL");
+void ChangePassword(HostWindow parentWindow) {
+    HMODULE library = LoadHostLibrary("MPR.DLL");
     if (library == nullptr) {
         return;
     }
-    auto change =
-        reinterpret_cast<PwdChangePasswordAProc>(GetProcAddress(library, "PwdChangePasswordA"));
+    auto change = LibraryEntry<PwdChangePasswordAProc>(library, "PwdChangePasswordA");
     if (change != nullptr) {
-        change("SCRSAVE", parentWindow, 0, nullptr);
+        change("SCRSAVE", parentWindow, 0, 0);
     }
     FreeLibrary(library);
 }

@@ -2,11 +2,20 @@
 // ends, and the change-password mode. Missing pieces give the permissive outcome.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+/// The window that owns the host's password dialog.
+using HostWindow = HWND;
+#else
+/// The window that owns the host's password dialog: an X11 window id.
+using HostWindow = unsigned long;
+#endif
+
 /// Whether a running saver may end. When "Control Panel\Desktop" "ScreenSaveUsePassword" is
-/// non-zero, asks "PASSWORD.CPL"'s VerifyScreenSavePwd(ownerWindow) (the X11 window id of the
-/// dialog's owner), showing the cursor around the call.
-bool VerifyPassword(unsigned long ownerWindow);
+/// non-zero, asks "PASSWORD.CPL"'s VerifyScreenSavePwd(ownerWindow), showing the cursor around
+/// the call.
+bool VerifyPassword(HostWindow ownerWindow);
 
 /// Hands the change of the "SCRSAVE" password to "MPR.DLL"'s PwdChangePasswordA with
 /// `parentWindow` as parent; does nothing when the library or entry is missing.
-void ChangePassword(unsigned long parentWindow);
+void ChangePassword(HostWindow parentWindow);

@@ -4,7 +4,9 @@
 # without it, a prefix of this user's in the temporary folder, made on first use.
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko installers; "MPR.DLL" from the system folder before Wine's own (as
+# scripts/test-windows.sh sets it).
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;mpr=n,b}
 if [[ -z ${WINEPREFIX:-} ]]; then
     export WINEPREFIX="${TMPDIR:-/tmp}/vennora-wine-$(id -u)"
     mkdir -p "$WINEPREFIX"

@@ -2,22 +2,12 @@
 // each mode, the random choice at start and the wallpaper folder.
 #include "settings/settings.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/random.h"
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,11 +54,17 @@ class OpenKey {
     HKEY handle = nullptr;
 };
 
+/// SettingsKey as the registry calls take it, relative to the root key they are given: without
+/// the leading backslash that marks the literal as a path from the root. The trailing one stays.
+constexpr const char* SettingsSubKey = SettingsKey + 1;
+
 /// Opens SettingsKey with full access; `create` makes it when missing. False on failure.
 bool OpenSettingsKey(OpenKey& key, bool create) {
     const LONG result =
-        create ? RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key.handle)
-               : RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key.handle);
+        create ? RegCreateKeyExA(HKEY_CURRENT_USER, SettingsSubKey, 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.handle,
+                                 nullptr)
+               : RegOpenKeyExA(HKEY_CURRENT_USER, SettingsSubKey, 0, KEY_ALL_ACCESS, &key.handle);
     if (result != ERROR_SUCCESS) {
         key.handle = nullptr;
         return false;
@@ -83,7 +79,7 @@ std::string ReadInteger(HKEY key, const char* name, int32_t& value) {
     std::array<BYTE, 4> bytes{};
     DWORD type = REG_NONE;
     DWORD size = bytes.size();
-    if (RegQueryValueEx(key, name, &type, bytes.data(), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, name, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS) {
         return FailedToGet(name);
     }
     if (type != REG_DWORD) {
@@ -103,7 +99,7 @@ std::string ReadInteger(HKEY key, const char* name, int32_t& value) {
 std::string ReadText(HKEY key, const char* name, std::string& text) {
     DWORD type = REG_NONE;
     DWORD size = 0;
-    const LONG probe = RegQueryValueEx(key, name, &type, nullptr, &size);
+    const LONG probe = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
     if (probe == ERROR_FILE_NOT_FOUND) {
         text.clear();
         return {};
@@ -116,8 +112,8 @@ std::string ReadText(HKEY key, const char* name, std::string& text) {
     }
     std::string bytes(size, '\0');
     DWORD readSize = size;
-    if (RegQueryValueEx(key, name, &type, reinterpret_cast<BYTE*>(bytes.data()), &readSize) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()),
+                         &readSize) != ERROR_SUCCESS) {
         return FailedToGet(name);
     }
     bytes.resize(readSize);
@@ -129,7 +125,7 @@ void WriteInteger(HKEY key, const char* name, int32_t value) {
     const auto raw = static_cast<uint32_t>(value);
     const std::array<BYTE, 4> bytes{static_cast<BYTE>(raw), static_cast<BYTE>(raw >> 8),
                                     static_cast<BYTE>(raw >> 16), static_cast<BYTE>(raw >> 24)};
-    if (RegSetValueEx(key, name, REG_DWORD, bytes.data(), bytes.size()) != ERROR_SUCCESS) {
+    if (RegSetValueExA(key, name, 0, REG_DWORD, bytes.data(), bytes.size()) != ERROR_SUCCESS) {
         throw std::runtime_error(FailedToSet(name));
     }
 }
@@ -137,8 +133,8 @@ void WriteInteger(HKEY key, const char* name, int32_t value) {
 /// Writes the text with its terminating zero as REG_SZ.
 void WriteText(HKEY key, const char* name, const std::string& text) {
     if (text.size() >= UINT32_MAX ||
-        RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                      static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS) {
         throw std::runtime_error(FailedToSet(name));
     }
 }
@@ -287,57 +283,6 @@ std::vector<std::string> OneMessage(const std::vector<std::string>& lines) {
     return {message};
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat status {};
-    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-/// The output of `xdg-user-dir PICTURES` without its line end; empty when the command is
-/// missing or fails.
-std::string XdgPicturesDirectory() {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = "xdg-user-dir";
-    char which[] = "PICTURES";
-    char* arguments[] = {program, which, nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    if (spawned == 0) {
-        char buffer[512];
-        ssize_t got = 0;
-        while ((got = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
-            if (got > 0) {
-                output.append(buffer, static_cast<size_t>(got));
-            } else if (errno != EINTR) {
-                break;
-            }
-        }
-    }
-    close(pipeEnds[0]);
-    if (spawned != 0) {
-        return {};
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {};
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output;
-}
-
 }  // namespace
 
 std::vector<std::string> ReadSettings(Settings& settings, SettingsMode mode, bool* firstRun) {
@@ -405,13 +350,4 @@ void SaveWallpaperPath(Settings& settings, const std::string& directory) {
     if (OpenSettingsKey(key, true)) {
         WriteText(key.handle, PathValueName, settings.WallpaperPath);
     }
-}
-
-std::string DefaultWallpaperDirectory() {
-    std::string pictures = XdgPicturesDirectory();
-    if (IsDirectory(pictures)) {
-        return pictures;
-    }
-    const char* home = std::getenv("HOME");
-    return home != nullptr && *home != '\0' ? std::string(home) : std::string("/");
 }

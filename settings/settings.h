@@ -67,6 +67,6 @@ void LoadWallpaperPath(Settings& settings);
 /// Throws std::runtime_error("Failed to set data for 'Path_Wall'") when the write is refused.
 void SaveWallpaperPath(Settings& settings, const std::string& directory);
 
-/// The default wallpaper directory: the user's pictures folder as `xdg-user-dir PICTURES` names
-/// it when that command exists and the folder does, else $HOME.
+/// The default wallpaper directory. Windows: "C:\Windows". Elsewhere the user's pictures folder
+/// as `xdg-user-dir PICTURES` names it when that command exists and the folder does, else $HOME.
 std::string DefaultWallpaperDirectory();

@@ -193,12 +193,12 @@ TEST(ChangePassword, DoesNothingWithoutLibraryOrEntry) {
 
 TEST(HostLibraries, LookUpAndFreeByPath) {
     const std::string path = (FixtureDirectory() / "MPR.DLL").string();
-    HMODULE library = LoadLibrary(path.c_str());
+    HMODULE library = LoadSystemLibrary(path.c_str());
     ASSERT_NE(library, nullptr);
     EXPECT_NE(GetProcAddress(library, "PwdChangePasswordA"), nullptr);
     EXPECT_EQ(GetProcAddress(library, "VerifyScreenSavePwd"), nullptr);
     EXPECT_TRUE(FreeLibrary(library));
-    EXPECT_EQ(LoadLibrary("/nonexistent/PASSWORD.CPL"), nullptr);
+    EXPECT_EQ(LoadSystemLibrary("/nonexistent/PASSWORD.CPL"), nullptr);
     EXPECT_EQ(GetProcAddress(nullptr, "VerifyScreenSavePwd"), nullptr);
     EXPECT_FALSE(FreeLibrary(nullptr));
 }

@@ -108,16 +108,16 @@ class RegistryTest : public testing::Test {
     // The value's type and bytes through the registry calls, or nothing when it cannot be read.
     static std::optional<RegistryValue> Query(const char* keyPath, const char* name) {
         HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         RegistryValue value{name ? name : "", REG_NONE, {}};
         DWORD size = 0;
-        LONG status = RegQueryValueEx(key, name, &value.Type, nullptr, &size);
+        LONG status = RegQueryValueExA(key, name, nullptr, &value.Type, nullptr, &size);
         if (status == ERROR_SUCCESS) {
             value.Data.resize(size);
-            status = RegQueryValueEx(key, name, &value.Type,
-                                     reinterpret_cast<BYTE*>(value.Data.data()), &size);
+            status = RegQueryValueExA(key, name, nullptr, &value.Type,
+                                      reinterpret_cast<BYTE*>(value.Data.data()), &size);
         }
         RegCloseKey(key);
         return status == ERROR_SUCCESS ? std::optional(value) : std::nullopt;
@@ -125,10 +125,12 @@ class RegistryTest : public testing::Test {
 
     static LONG Set(const char* keyPath, const char* name, DWORD type, const std::string& data) {
         HKEY key = nullptr;
-        LONG status = RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, KEY_ALL_ACCESS, &key);
+        LONG status =
+            RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr);
         if (status == ERROR_SUCCESS) {
-            status = RegSetValueEx(key, name, type, reinterpret_cast<const BYTE*>(data.data()),
-                                   static_cast<DWORD>(data.size()));
+            status = RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                    static_cast<DWORD>(data.size()));
             RegCloseKey(key);
         }
         return status;
@@ -431,11 +433,12 @@ TEST_F(RegistryTest, ReadsEditorExportThroughCalls) {
                                    "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n"
                                    "\"Path_Wall\"=hex(2):43,00,3a,00,5c,00,00,00\n\n"));
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Control Panel\\Desktop", KEY_READ, &key),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key),
               ERROR_SUCCESS);
     BYTE buffer[4] = {0, 0, 0, 0};
     DWORD size = sizeof buffer;
-    EXPECT_EQ(RegQueryValueEx(key, "ScreenSaveUsePassword", nullptr, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, nullptr, buffer, &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(buffer[0], '1');
     EXPECT_EQ(buffer[1], 0);
@@ -498,12 +501,12 @@ TEST_F(RegistryTest, FourByteBufferRule) {
         SCOPED_TRACE(testing::Message() << "type " << c.Type << ", " << c.Data.size() << " bytes");
         ASSERT_EQ(Set(SettingsKey, "Value", c.Type, c.Data), ERROR_SUCCESS);
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &key),
                   ERROR_SUCCESS);
         BYTE buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
         DWORD size = sizeof buffer;
         DWORD type = 0xFFFF;
-        EXPECT_EQ(RegQueryValueEx(key, "Value", &type, buffer, &size), c.Status);
+        EXPECT_EQ(RegQueryValueExA(key, "Value", nullptr, &type, buffer, &size), c.Status);
         EXPECT_EQ(type, c.Type);
         EXPECT_EQ(size, c.Data.size());
         if (c.Status == ERROR_SUCCESS) {
@@ -512,7 +515,8 @@ TEST_F(RegistryTest, FourByteBufferRule) {
             EXPECT_EQ(buffer[0], 0xEE);
         }
         DWORD sizeOnly = 0;
-        EXPECT_EQ(RegQueryValueEx(key, "Value", nullptr, nullptr, &sizeOnly), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExA(key, "Value", nullptr, nullptr, nullptr, &sizeOnly),
+                  ERROR_SUCCESS);
         EXPECT_EQ(sizeOnly, c.Data.size());
         RegCloseKey(key);
     }
@@ -531,12 +535,12 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepFirstSpelling) {
 TEST_F(RegistryTest, ParentsExistThroughTheirChildren) {
     ASSERT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\1\0\0\0"s), ERROR_SUCCESS);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     HKEY child = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(key, "Dorivir_Vennora", KEY_READ, &child), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(key, "Dorivir_Vennora", 0, KEY_READ, &child), ERROR_SUCCESS);
     DWORD size = 4;
     BYTE data[4] = {};
-    EXPECT_EQ(RegQueryValueEx(child, "Speed", nullptr, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(child, "Speed", nullptr, nullptr, data, &size), ERROR_SUCCESS);
     EXPECT_EQ(data[0], 1);
     EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -544,7 +548,8 @@ TEST_F(RegistryTest, ParentsExistThroughTheirChildren) {
     EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
     for (const char* missing : {"Softwar", "Software\\Dorivir", "Software\\Dorivir_Vennora\\X"}) {
         key = reinterpret_cast<HKEY>(1);
-        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, missing, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, missing, 0, KEY_READ, &key),
+                  ERROR_FILE_NOT_FOUND)
             << missing;
         EXPECT_EQ(key, nullptr);
     }
@@ -554,16 +559,18 @@ TEST_F(RegistryTest, ReadOnlyHandleRefusesWrites) {
     ASSERT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\1\0\0\0"s), ERROR_SUCCESS);
     const std::string before = ReadFile(File());
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     const DWORD two = 2;
-    EXPECT_EQ(RegSetValueEx(key, "Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+    EXPECT_EQ(RegSetValueExA(key, "Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
               ERROR_ACCESS_DENIED);
     RegCloseKey(key);
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
     DWORD size = 4;
-    EXPECT_EQ(RegQueryValueEx(key, "Speed", nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegSetValueEx(key, "Bad\nName", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExA(key, "Speed", nullptr, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(
+        RegSetValueExA(key, "Bad\nName", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+        ERROR_INVALID_PARAMETER);
     RegCloseKey(key);
     EXPECT_EQ(ReadFile(File()), before);
 }
@@ -727,14 +734,16 @@ TEST_F(RegistryTest, ReadOnlyFileIsReadButNeverWritten) {
             EXPECT_EQ(Set(SettingsKey, "Speed", REG_DWORD, "\x0c\0\0\0"s), ERROR_ACCESS_DENIED);
             EXPECT_EQ(Set("Software\\New", "x", REG_DWORD, "\1\0\0\0"s), ERROR_ACCESS_DENIED);
             HKEY key = nullptr;
-            EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
-                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(
+                RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_ACCESS_DENIED);
             EXPECT_EQ(key, nullptr);
-            ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+            ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &key),
                       ERROR_SUCCESS);
             const DWORD two = 2;
             EXPECT_EQ(
-                RegSetValueEx(key, "Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+                RegSetValueExA(key, "Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
                 ERROR_ACCESS_DENIED);
             RegCloseKey(key);
 
@@ -809,9 +818,9 @@ TEST_F(RegistryTest, EarlierBadCopyIsNeverReplaced) {
 
 TEST_F(RegistryTest, MissingFileIsAnUnopenableKey) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key),
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &key),
               ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(fs::exists(File().parent_path()));
 }
 
@@ -819,12 +828,22 @@ TEST_F(RegistryTest, CreateMakesTheFolderAndTheKey) {
     const fs::path deeper = Root / "not" / "yet";
     setenv("XDG_CONFIG_HOME", deeper.c_str(), 1);
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
     RegCloseKey(key);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(File(), deeper / "Dorivir_Vennora" / "registry.reg");
     EXPECT_EQ(ReadFile(File()), Header + "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n\n"s);
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
     RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
 }
 
 // Places where no file can be written: the configuration "folder" is a file, or the file's
@@ -834,15 +853,20 @@ TEST_F(RegistryTest, UnwritablePlaceRefusesCreate) {
     WriteFile(notAFolder, "x");
     setenv("XDG_CONFIG_HOME", notAFolder.c_str(), 1);
     HKEY key = nullptr;
-    EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(ReadFile(notAFolder), "x");
 
     setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
     fs::create_directories(File());
     WriteFile(File() / "inside", "kept");
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(File() / "inside"), "kept");
 }
 
@@ -851,15 +875,16 @@ TEST_F(RegistryTest, UnwritablePlaceRefusesCreate) {
 std::string CheckReadOnlyFolder(const fs::path& file) {
     const std::string before = ReadFile(file);
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
         return "create succeeded";
     }
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
         return "the key did not open for reading";
     }
     const DWORD two = 2;
     const LONG status =
-        RegSetValueEx(key, "Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4);
+        RegSetValueExA(key, "Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4);
     RegCloseKey(key);
     if (status == ERROR_SUCCESS) {
         return "set succeeded";

@@ -1,30 +1,33 @@
-// The settings store against the registry stand-in: first runs of both modes, stored values,
-// read and write failures, the random choice and the wallpaper folder.
+// The settings store against the registry (the real one on Windows, the stand-in's file
+// elsewhere): first runs of both modes, stored values, read and write failures, the random
+// choice and the wallpaper folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#endif
+
 #include "engine/random.h"
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
+#include "registry_sandbox.h"
 #include "settings/settings.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* Key = "\\Software\\Dorivir_Vennora\\";
+constexpr const char* Key = SettingsKeyPath;
 const std::vector<std::string> IntegerNames = {"Speed",   "Bright", "Vennora", "Size",
                                                "Segment", "Blur",   "Rands",   "Circle"};
 
@@ -35,94 +38,25 @@ std::vector<int32_t> Integers(const Settings& s) {
 
 using StoredValue = std::pair<DWORD, std::vector<BYTE>>;
 
-/// A REG_DWORD as the registry holds it.
-StoredValue Dword(uint32_t value) {
-    return {REG_DWORD, {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)}};
+/// The settings form's first-run wallpaper size for a screen `width` pixels wide.
+int32_t FirstRunBright(int32_t width) {
+    static const std::map<int32_t, int32_t> offered = {{640, 1},  {800, 2},  {1024, 3},
+                                                       {1152, 4}, {1280, 5}, {1600, 6}};
+    const auto found = offered.find(width);
+    return found != offered.end() ? found->second : 0;
 }
-
-/// Restores an environment variable when the test ends.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = getenv(name)) {
-            saved = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved) {
-            setenv(name, saved->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-  private:
-    const char* name;
-    std::optional<std::string> saved;
-};
-
-/// Refuses, for the current process and until destroyed, every write that would make a file
-/// larger than `bytes`: the registry's rewrite then fails, even for root, while a rewrite that
-/// keeps the size succeeds.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
-
-/// Identity of the registry file: a rewrite replaces it, so the inode or the time changes.
-struct FileStamp {
-    bool Exists = false;
-    ino_t Inode = 0;
-    timespec Modified{};
-    std::string Content;
-};
 
 class SettingsStore : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vennora-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "config");
-        fs::create_directories(root / "home");
-        config.emplace("XDG_CONFIG_HOME", (root / "config").string());
-        home.emplace("HOME", (root / "home").string());
-        SetScreenMetrics(1024, 768, 32);
-    }
-    void TearDown() override {
-        config.reset();
-        home.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
     /// Removes everything stored, for the next case of a table.
-    void ClearRegistry() {
-        std::error_code ignored;
-        fs::remove_all(RegistryFilePath(), ignored);
-    }
+    void ClearRegistry() { sandbox.Clear(); }
 
     static void Put(const char* name, DWORD type, const std::vector<BYTE>& data) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueEx(key, name, type, data.data(), static_cast<DWORD>(data.size())),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, name, 0, type, data.data(), static_cast<DWORD>(data.size())),
                   ERROR_SUCCESS)
             << name;
         RegCloseKey(key);
@@ -134,40 +68,24 @@ class SettingsStore : public testing::Test {
     static void PutText(const char* name, const std::string& text, DWORD type = REG_SZ) {
         Put(name, type, std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1));
     }
-    /// Writes a registry file holding just the key with the eight integers (all but `skipped`)
-    /// and, when given, the path, as a registry export would hold them.
-    static void PutAll(const std::vector<int32_t>& values,
-                       const std::optional<std::string>& path = std::nullopt,
-                       const std::string& skipped = "") {
-        std::string text =
-            "Windows Registry Editor Version 5.00\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\n";
-        for (size_t i = 0; i < IntegerNames.size(); ++i) {
-            if (IntegerNames[i] != skipped) {
-                char line[64];
-                std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", IntegerNames[i].c_str(),
-                              static_cast<uint32_t>(values[i]));
-                text += line;
-            }
-        }
-        if (path) {
-            text += "\"Path_Wall\"=\"" + *path + "\"\n";
-        }
-        const fs::path file = RegistryFilePath();
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
+    /// Stores a key holding just the eight integers (all but `skipped`) and, when given, the
+    /// path, as an earlier run would have left them.
+    void PutAll(const std::vector<int32_t>& values,
+                const std::optional<std::string>& path = std::nullopt,
+                const std::string& skipped = "") {
+        sandbox.PutAll(values, path, skipped);
     }
 
     /// A value as stored: its type and bytes, or nothing when the key or value is missing.
     static std::optional<StoredValue> Stored(const char* name) {
         HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, Key, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, KEY_READ, &key) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         std::vector<BYTE> data(4096);
         DWORD type = REG_NONE;
         DWORD size = static_cast<DWORD>(data.size());
-        const LONG result = RegQueryValueEx(key, name, &type, data.data(), &size);
+        const LONG result = RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS) {
             return std::nullopt;
@@ -202,31 +120,15 @@ class SettingsStore : public testing::Test {
         return std::string(value->second.begin(), value->second.end() - 1);
     }
 
-    static FileStamp Stamp() {
-        FileStamp stamp;
-        struct stat status {};
-        if (stat(RegistryFilePath(), &status) != 0) {
-            return stamp;
-        }
-        stamp.Exists = true;
-        stamp.Inode = status.st_ino;
-        stamp.Modified = status.st_mtim;
-        std::ifstream in(RegistryFilePath(), std::ios::binary);
-        stamp.Content.assign(std::istreambuf_iterator<char>(in), {});
-        return stamp;
-    }
-    static void ExpectUntouched(const FileStamp& before) {
-        const FileStamp after = Stamp();
+    RegistrySnapshot Stamp() const { return sandbox.Take(); }
+    void ExpectUntouched(const RegistrySnapshot& before) const {
+        const RegistrySnapshot after = Stamp();
         EXPECT_EQ(after.Exists, before.Exists);
-        EXPECT_EQ(after.Inode, before.Inode);
-        EXPECT_EQ(after.Modified.tv_sec, before.Modified.tv_sec);
-        EXPECT_EQ(after.Modified.tv_nsec, before.Modified.tv_nsec);
+        EXPECT_EQ(after.Identity, before.Identity);
         EXPECT_EQ(after.Content, before.Content);
     }
 
-    fs::path root;
-    std::optional<ScopedEnv> config;
-    std::optional<ScopedEnv> home;
+    RegistrySandbox sandbox;
 };
 
 struct FirstRunCase {
@@ -243,11 +145,16 @@ TEST_F(SettingsStore, FirstRunStoresTheModesDefaults) {
         {SettingsMode::SettingsForm, 1152, 4}, {SettingsMode::SettingsForm, 1280, 5},
         {SettingsMode::SettingsForm, 1600, 6}, {SettingsMode::SettingsForm, 1920, 0},
     };
+    int casesRun = 0;
     for (const FirstRunCase& c : cases) {
+        // Where the test cannot choose the screen, the cases of its own width run.
+        if (RegistrySandbox::UseScreenWidth(c.ScreenWidth) != c.ScreenWidth) {
+            continue;
+        }
+        ++casesRun;
         SCOPED_TRACE(testing::Message()
                      << "mode " << static_cast<int>(c.Mode) << " width " << c.ScreenWidth);
         ClearRegistry();
-        SetScreenMetrics(c.ScreenWidth, 768, 32);
         Settings settings;
         EXPECT_TRUE(LoadSettings(settings, c.Mode).empty());
         const std::vector<int32_t> expected = {10, c.Bright, 1, 10, 5, 7, 0, 1};
@@ -256,6 +163,8 @@ TEST_F(SettingsStore, FirstRunStoresTheModesDefaults) {
         EXPECT_EQ(StoredIntegers(), expected);
         EXPECT_EQ(StoredPath(), DefaultWallpaperDirectory());
     }
+    EXPECT_GE(casesRun, 2) << "no case for a screen " << RegistrySandbox::UseScreenWidth(1024)
+                           << " pixels wide";
 }
 
 TEST_F(SettingsStore, StoredValuesLoadAsStoredWithoutWriting) {
@@ -271,7 +180,7 @@ TEST_F(SettingsStore, StoredValuesLoadAsStoredWithoutWriting) {
         for (const std::vector<int32_t>& values : sets) {
             ClearRegistry();
             PutAll(values, "/srv/walls");
-            const FileStamp before = Stamp();
+            const RegistrySnapshot before = Stamp();
             Settings settings;
             EXPECT_TRUE(LoadSettings(settings, mode).empty());
             EXPECT_EQ(Integers(settings), values);
@@ -281,16 +190,16 @@ TEST_F(SettingsStore, StoredValuesLoadAsStoredWithoutWriting) {
     }
 }
 
-// Reading without writing: a first run gets the defaults in memory and no registry file; stored
-// values and a stored first-run state read as LoadSettings reads them, and nothing changes.
+// Reading without writing: a first run gets the defaults in memory and no key; stored values
+// and a stored first-run state read as LoadSettings reads them, and nothing changes.
 TEST_F(SettingsStore, ReadingOnlyAppliesTheFirstRunRuleInMemory) {
-    SetScreenMetrics(1280, 1024, 32);
+    const int32_t bright = FirstRunBright(RegistrySandbox::UseScreenWidth(1280));
     Settings settings;
     bool firstRun = false;
     EXPECT_TRUE(ReadSettings(settings, SettingsMode::SettingsForm, &firstRun).empty());
     EXPECT_TRUE(firstRun);
-    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 5, 1, 10, 5, 7, 0, 1}));
-    EXPECT_FALSE(fs::exists(RegistryFilePath()));
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, bright, 1, 10, 5, 7, 0, 1}));
+    EXPECT_FALSE(Stamp().Exists);
 
     const struct {
         std::vector<int32_t> Stored;
@@ -303,7 +212,7 @@ TEST_F(SettingsStore, ReadingOnlyAppliesTheFirstRunRuleInMemory) {
     for (const auto& c : cases) {
         ClearRegistry();
         PutAll(c.Stored, "/srv/walls");
-        const FileStamp before = Stamp();
+        const RegistrySnapshot before = Stamp();
         Settings read;
         EXPECT_TRUE(ReadSettings(read, SettingsMode::FullScreen, &firstRun).empty());
         EXPECT_EQ(firstRun, c.FirstRun);
@@ -340,8 +249,7 @@ TEST_F(SettingsStore, FourLeadingZerosAreAFirstRunThatKeepsAStoredPath) {
 }
 
 TEST_F(SettingsStore, UnopenableKeyLeavesFieldsAsTheyAre) {
-    // A folder where the registry file belongs can be neither read nor written.
-    fs::create_directories(RegistryFilePath());
+    sandbox.MakeKeyUnopenable();
     Settings settings;
     settings.Speed = 3;
     settings.WallpaperPath = "/before";
@@ -351,11 +259,13 @@ TEST_F(SettingsStore, UnopenableKeyLeavesFieldsAsTheyAre) {
 }
 
 TEST_F(SettingsStore, FirstRunWithoutAWritableRegistryKeepsTheDefaultsSilently) {
-    fs::create_directories(RegistryFilePath());
-    SetScreenMetrics(1280, 1024, 32);
+    sandbox.MakeKeyUnopenable();
+    const RegistrySnapshot before = Stamp();
+    const int32_t bright = FirstRunBright(RegistrySandbox::UseScreenWidth(1280));
     Settings settings;
     EXPECT_TRUE(LoadSettings(settings, SettingsMode::SettingsForm).empty());
-    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 5, 1, 10, 5, 7, 0, 1}));
+    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, bright, 1, 10, 5, 7, 0, 1}));
+    ExpectUntouched(before);
     EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
 }
 
@@ -370,7 +280,8 @@ struct ReadErrorCase {
 // the next start reads a complete key and shows nothing.
 TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultReportAndAreRepaired) {
     const std::vector<int32_t> stored = {55, 4, 12, 17, 3, 2, 1, 0};
-    const std::vector<int32_t> defaults = {10, 4, 1, 10, 5, 7, 0, 1};  // 1152-pixel screen
+    const int32_t bright = FirstRunBright(RegistrySandbox::UseScreenWidth(1152));
+    const std::vector<int32_t> defaults = {10, bright, 1, 10, 5, 7, 0, 1};
     const std::vector<ReadErrorCase> cases = {
         {"Speed", REG_NONE, {}, "Failed to get data for 'Speed'"},
         {"Bright", REG_SZ, {'7', 0}, "Invalid data type for 'Bright'"},
@@ -382,7 +293,6 @@ TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultReportAndAreRepaired) {
         {"Blur", REG_DWORD, {3, 0}, "Failed to get data for 'Blur'"},
         {"Circle", REG_DWORD, {}, "Failed to get data for 'Circle'"},
     };
-    SetScreenMetrics(1152, 864, 32);
     for (const ReadErrorCase& c : cases) {
         SCOPED_TRACE(c.Name);
         ClearRegistry();
@@ -404,7 +314,7 @@ TEST_F(SettingsStore, ReadErrorsFallBackToTheDefaultReportAndAreRepaired) {
         EXPECT_EQ(StoredIntegers(), expected);
         EXPECT_EQ(StoredPath(), "/srv/walls");
 
-        const FileStamp repaired = Stamp();
+        const RegistrySnapshot repaired = Stamp();
         Settings again;
         EXPECT_TRUE(LoadSettings(again, SettingsMode::SettingsForm).empty());
         EXPECT_EQ(Integers(again), expected);
@@ -430,7 +340,9 @@ TEST_F(SettingsStore, PathOfWrongTypeFallsBackToTheDefaultDirectoryAndIsRepaired
 // key is then completed (a missing "Path_Wall" is no failure and stays missing).
 TEST_F(SettingsStore, EmptyKeyReportsEveryIntegerInOneMessage) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, Key, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     Settings settings;
     std::string expected;
@@ -461,7 +373,7 @@ TEST_F(SettingsStore, InterruptedFirstRunIsReportedOnceAndCompleted) {
     EXPECT_EQ(Integers(settings), expected);
     EXPECT_EQ(StoredIntegers(), expected);
 
-    const FileStamp completed = Stamp();
+    const RegistrySnapshot completed = Stamp();
     for (SettingsMode mode : {SettingsMode::FullScreen, SettingsMode::SettingsForm}) {
         Settings again;
         EXPECT_TRUE(LoadSettings(again, mode).empty());
@@ -532,6 +444,113 @@ TEST_F(SettingsStore, SaveWritesTheIntegersButNeverThePath) {
     EXPECT_EQ(StoredIntegers(), Integers(settings));
     EXPECT_EQ(StoredPath(), "/stored");
 }
+
+TEST_F(SettingsStore, SaveWithoutAWritableRegistryIsSilent) {
+    sandbox.MakeKeyUnopenable();
+    const RegistrySnapshot before = Stamp();
+    EXPECT_NO_THROW(SaveSettings(Settings{}));
+    Settings settings;
+    EXPECT_NO_THROW(SaveWallpaperPath(settings, "/elsewhere"));
+    EXPECT_EQ(settings.WallpaperPath, "/elsewhere");
+    ExpectUntouched(before);
+}
+
+TEST_F(SettingsStore, WallpaperPathInTheSameDirectoryWritesNothing) {
+    PutAll({10, 1, 1, 1, 1, 1, 0, 0}, "/pics");
+    const RegistrySnapshot before = Stamp();
+    Settings settings;
+    settings.WallpaperPath = "/pics";
+    SaveWallpaperPath(settings, "/pics");
+    ExpectUntouched(before);
+    EXPECT_EQ(settings.WallpaperPath, "/pics");
+
+    ClearRegistry();
+    SaveWallpaperPath(settings, "/pics");
+    EXPECT_FALSE(Stamp().Exists);
+}
+
+TEST_F(SettingsStore, WallpaperPathInAnotherDirectoryIsStored) {
+    Settings settings;
+    settings.WallpaperPath = "/pics";
+    for (const std::string directory : {"/Pics", "/other/place", "/pics"}) {
+        SaveWallpaperPath(settings, directory);
+        EXPECT_EQ(settings.WallpaperPath, directory);
+        EXPECT_EQ(StoredPath(), directory);
+    }
+    EXPECT_EQ(Stored("Speed"), std::nullopt);
+}
+
+TEST_F(SettingsStore, LoadWallpaperPathFallsBackToTheDefaultDirectory) {
+    Settings settings;
+    settings.WallpaperPath = "/in/memory";
+    LoadWallpaperPath(settings);  // no key: memory stays
+    EXPECT_EQ(settings.WallpaperPath, "/in/memory");
+    EXPECT_FALSE(Stamp().Exists);  // and nothing is created
+
+    PutDword("Speed", 10);  // key present, no "Path_Wall"
+    LoadWallpaperPath(settings);
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+
+    PutText("Path_Wall", "/stored");
+    LoadWallpaperPath(settings);
+    EXPECT_EQ(settings.WallpaperPath, "/stored");
+
+    PutText("Path_Wall", "");
+    LoadWallpaperPath(settings);
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+
+    PutDword("Path_Wall", 1);
+    settings.WallpaperPath = "/in/memory";
+    std::string message;
+    try {
+        LoadWallpaperPath(settings);
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Invalid data type for 'Path_Wall'");
+    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
+}
+
+#ifdef _WIN32
+
+TEST_F(SettingsStore, DefaultDirectoryIsTheWindowsFolder) {
+    EXPECT_EQ(DefaultWallpaperDirectory(), "C:\\Windows");
+}
+
+#else
+
+// ---- The registry file only: writes it refuses, a read-only file, the pictures folder ----
+
+namespace fs = std::filesystem;
+
+/// A REG_DWORD as the registry holds it.
+StoredValue Dword(uint32_t value) {
+    return {REG_DWORD, {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)}};
+}
+
+/// Refuses, for the current process and until destroyed, every write that would make a file
+/// larger than `bytes`: the registry's rewrite then fails, even for root, while a rewrite that
+/// keeps the size succeeds.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
 
 TEST_F(SettingsStore, RefusedWriteStopsTheSaveAndThrows) {
     // "Blur" is missing, so storing it is the first write that makes the file grow.
@@ -605,7 +624,7 @@ TEST_F(SettingsStore, RefusedRepairIsReportedInTheSameMessage) {
 TEST_F(SettingsStore, ReadOnlyRegistryIsReadButNeverWritten) {
     PutAll({55, 4, 12, 17, 3, 2, 1, 0}, "/srv/walls", "Blur");
     ASSERT_EQ(chmod(RegistryFilePath(), 0444), 0);
-    const FileStamp before = Stamp();
+    const RegistrySnapshot before = Stamp();
     Settings settings;
     EXPECT_EQ(LoadSettings(settings, SettingsMode::FullScreen),
               std::vector<std::string>{"Failed to get data for 'Blur'"});
@@ -618,7 +637,7 @@ TEST_F(SettingsStore, ReadOnlyRegistryIsReadButNeverWritten) {
     ClearRegistry();
     PutAll({0, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(chmod(RegistryFilePath(), 0444), 0);
-    const FileStamp firstRun = Stamp();
+    const RegistrySnapshot firstRun = Stamp();
     Settings defaults;
     EXPECT_TRUE(LoadSettings(defaults, SettingsMode::FullScreen).empty());
     EXPECT_EQ(Integers(defaults), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
@@ -642,78 +661,20 @@ TEST_F(SettingsStore, RefusedWallpaperPathWriteThrows) {
     EXPECT_EQ(StoredPath(), std::nullopt);
 }
 
-TEST_F(SettingsStore, SaveWithoutAWritableRegistryIsSilent) {
-    fs::create_directories(RegistryFilePath());
-    EXPECT_NO_THROW(SaveSettings(Settings{}));
-}
-
-TEST_F(SettingsStore, WallpaperPathInTheSameDirectoryWritesNothing) {
-    PutAll({10, 1, 1, 1, 1, 1, 0, 0}, "/pics");
-    const FileStamp before = Stamp();
-    Settings settings;
-    settings.WallpaperPath = "/pics";
-    SaveWallpaperPath(settings, "/pics");
-    ExpectUntouched(before);
-    EXPECT_EQ(settings.WallpaperPath, "/pics");
-
-    ClearRegistry();
-    SaveWallpaperPath(settings, "/pics");
-    EXPECT_FALSE(Stamp().Exists);
-}
-
-TEST_F(SettingsStore, WallpaperPathInAnotherDirectoryIsStored) {
-    Settings settings;
-    settings.WallpaperPath = "/pics";
-    for (const std::string directory : {"/Pics", "/other/place", "/pics"}) {
-        SaveWallpaperPath(settings, directory);
-        EXPECT_EQ(settings.WallpaperPath, directory);
-        EXPECT_EQ(StoredPath(), directory);
-    }
-    EXPECT_EQ(Stored("Speed"), std::nullopt);
-}
-
-TEST_F(SettingsStore, LoadWallpaperPathFallsBackToTheDefaultDirectory) {
-    Settings settings;
-    settings.WallpaperPath = "/in/memory";
-    LoadWallpaperPath(settings);  // no key: memory stays
-    EXPECT_EQ(settings.WallpaperPath, "/in/memory");
-    EXPECT_FALSE(Stamp().Exists);  // and nothing is created
-
-    PutDword("Speed", 10);  // key present, no "Path_Wall"
-    LoadWallpaperPath(settings);
-    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
-
-    PutText("Path_Wall", "/stored");
-    LoadWallpaperPath(settings);
-    EXPECT_EQ(settings.WallpaperPath, "/stored");
-
-    PutText("Path_Wall", "");
-    LoadWallpaperPath(settings);
-    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
-
-    PutDword("Path_Wall", 1);
-    settings.WallpaperPath = "/in/memory";
-    std::string message;
-    try {
-        LoadWallpaperPath(settings);
-    } catch (const std::runtime_error& error) {
-        message = error.what();
-    }
-    EXPECT_EQ(message, "Invalid data type for 'Path_Wall'");
-    EXPECT_EQ(settings.WallpaperPath, DefaultWallpaperDirectory());
-}
-
 TEST_F(SettingsStore, DefaultDirectoryIsThePicturesFolderWhenItExists) {
-    const fs::path homeDir = root / "home";
+    const fs::path homeDir = sandbox.Root() / "home";
     const fs::path pictures = homeDir / "Bilder";
-    std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    std::ofstream(sandbox.Root() / "config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(DefaultWallpaperDirectory(), homeDir.string());  // named but missing
     fs::create_directories(pictures);
     EXPECT_EQ(DefaultWallpaperDirectory(), pictures.string());
     {
-        const ScopedEnv noTools("PATH", (root / "config").string());
+        const ScopedEnv noTools("PATH", (sandbox.Root() / "config").string());
         EXPECT_EQ(DefaultWallpaperDirectory(), homeDir.string());
     }
 }
+
+#endif
 
 }  // namespace

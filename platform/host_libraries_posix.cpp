@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-HMODULE LoadLibrary(const char* fileName) {
+HMODULE LoadSystemLibrary(const char* fileName) {
     if (fileName == nullptr) {
         return nullptr;
     }

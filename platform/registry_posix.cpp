@@ -249,7 +249,7 @@ HKEY NewHandle(std::string path, REGSAM access) {
 
 HKEY const HKEY_CURRENT_USER = &CurrentUserRoot;
 
-LONG RegOpenKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) {
+LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD /*options*/, REGSAM access, HKEY* result) {
     if (result == nullptr || !IsOpen(root)) {
         return result == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
     }
@@ -266,7 +266,9 @@ LONG RegOpenKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) {
+LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD /*reserved*/, char* /*className*/,
+                     DWORD /*options*/, REGSAM access, SECURITY_ATTRIBUTES* /*security*/,
+                     HKEY* result, DWORD* disposition) {
     if (result == nullptr || !IsOpen(root)) {
         return result == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
     }
@@ -288,10 +290,14 @@ LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) 
         return status != ERROR_SUCCESS ? status : ERROR_ACCESS_DENIED;
     }
     *result = NewHandle(*path, access);
+    if (disposition != nullptr) {
+        *disposition = written ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    }
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* /*reserved*/, DWORD* type, BYTE* data,
+                      DWORD* dataSize) {
     if (!IsOpen(key)) {
         return ERROR_INVALID_HANDLE;
     }
@@ -323,7 +329,8 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, D
     return fits ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
-LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD dataSize) {
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,
+                    const BYTE* data, DWORD dataSize) {
     if (!IsOpen(key)) {
         return ERROR_INVALID_HANDLE;
     }
