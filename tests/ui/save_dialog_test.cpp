@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "config_ui/file_lists.h"
-#include "config_ui/unit2.h"
-#include "config_ui/unit3.h"
+#include "config_ui/file_lists_qt.h"
+#include "config_ui/unit2_qt.h"
+#include "config_ui/unit3_qt.h"
 #include "engine/wallpaper.h"
 #include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
@@ -27,7 +27,7 @@ struct DialogRun {
     DialogRun() {
         SetScreenMetrics(640, 480, 24);
         engine = std::make_unique<EngineState>();
-        form = std::make_unique<TForm2>(*engine);
+        form = std::make_unique<TForm2Window>(*engine);
     }
 
     /// Clicks "Render Wallpaper" and answers the dialog it opened.
@@ -40,7 +40,7 @@ struct DialogRun {
 
     PrivateHome home;
     std::unique_ptr<EngineState> engine;
-    std::unique_ptr<TForm2> form;
+    std::unique_ptr<TForm2Window> form;
 };
 
 std::string Canonical(const std::string& path) {
@@ -77,9 +77,9 @@ void OpenFolder(TDirectoryListBox& list, const QString& name) {
 
 TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
     DialogRun run;
-    ASSERT_TRUE(run.form->DXTimer->Enabled());
+    ASSERT_TRUE(run.form->Timer->Enabled());
     TOKRightDlg& dialog = run.Render();
-    const TDIB& still = run.form->FrameImage();
+    const TDIB& still = run.form->Form().FrameImage();
     ASSERT_EQ(still.Width(), 640);
     ASSERT_EQ(still.Height(), 480);
     bool figure = false;
@@ -92,8 +92,8 @@ TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
         }
     }
     EXPECT_TRUE(figure);
-    EXPECT_EQ(run.form->State().WallpaperAspect, EllipseAspect);
-    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperAspect, EllipseAspect);
+    EXPECT_FALSE(run.form->Timer->Enabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor stays";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.isModal());
@@ -110,7 +110,7 @@ TEST(SaveDialog, ControlsSitAtTheirPlaces) {
     EXPECT_EQ(d.size(), QSize(415, 262));
     EXPECT_EQ(d.palette().color(QPalette::Window), d.palette().color(QPalette::Button));
     const std::pair<QWidget*, QRect> places[] = {
-        {d.StaticText1, {8, 8, 48, 23}},       {d.Edit, {64, 9, 241, 21}},
+        {d.StaticText1, {8, 8, 48, 23}},    {d.Edit, {64, 9, 241, 21}},
         {d.OKBtn, {332, 9, 75, 25}},           {d.CancelBtn, {332, 38, 75, 25}},
         {d.DriveComboBox1, {8, 48, 145, 19}},  {d.DirectoryListBox1, {8, 72, 145, 153}},
         {d.FileListBox1, {160, 48, 145, 177}},
@@ -143,9 +143,9 @@ TEST(SaveDialog, SaveWritesTheStillAndAdvancesTheCounter) {
     EXPECT_EQ(Le32(file, 18), 640u);
     EXPECT_EQ(Le32(file, 22), 480u);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 2);
     EXPECT_EQ(run.engine->RebuildRequested, 1);
-    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    EXPECT_TRUE(run.form->Timer->Enabled());
     // Saved into the folder already stored: nothing written to the settings.
     EXPECT_EQ(ReadFile(RegistryFilePath()), storedBefore);
     EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora2");
@@ -169,8 +169,8 @@ TEST_P(LeavingWithoutSaving, RestartsThePreviewAndKeepsTheCounter) {
     GetParam().Leave(dialog);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(run.engine->RebuildRequested, 1);
-    EXPECT_TRUE(run.form->DXTimer->Enabled());
-    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
+    EXPECT_TRUE(run.form->Timer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 1);
     EXPECT_FALSE(fs::exists(dialog.DirectoryListBox1->Directory() + "/Vennora1.bmp"));
     EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora1");
     EXPECT_EQ(run.DialogCount(), 2);
@@ -257,15 +257,15 @@ TEST(SaveDialog, FileThatCannotBeCreatedKeepsTheDialogOpen) {
         EXPECT_EQ(errors.Messages[0], "Cannot create file " + folder + "/missing/garden.bmp");
     }
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
-    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->Timer->Enabled());
     EXPECT_EQ(run.engine->RebuildRequested, 0);
-    EXPECT_EQ(run.form->FrameImage().Width(), 640);
+    EXPECT_EQ(run.form->Form().FrameImage().Width(), 640);
 
     dialog.Edit->setText("garden");
     dialog.OKBtn->click();
     EXPECT_TRUE(fs::exists(folder + "/garden.bmp"));
-    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 2);
 }
 
 /// Answers every message box that opens while it lives with one button (a box without that
@@ -339,7 +339,7 @@ TEST(SaveDialog, ProposalSkipsNamesTakenInTheFolder) {
     EXPECT_TRUE(Holds(folder + "/Vennora1.bmp", "earlier run"));
     EXPECT_TRUE(Holds(folder + "/Vennora2.bmp", "earlier run"));
     EXPECT_TRUE(Holds(folder + "/VENNORA3.BMP", "other letter case"));
-    EXPECT_EQ(run.form->State().WallpaperCounter, 2) << "the counter counts saves";
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 2) << "the counter counts saves";
     EXPECT_EQ(run.Render().Edit->text().toStdString(), "Vennora4");
 }
 
@@ -385,8 +385,8 @@ TEST_P(ReplacingAFile, AsksFirstAndNoWritesNothing) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(Holds(folder + "/" + GetParam().ExistingFile, "keep me"));
     EXPECT_EQ(ReadFile(RegistryFilePath()), registryBefore) << "the folder is not stored either";
-    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
-    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->Timer->Enabled());
     EXPECT_EQ(run.engine->RebuildRequested, 0);
 
     {
@@ -397,8 +397,8 @@ TEST_P(ReplacingAFile, AsksFirstAndNoWritesNothing) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(ReadFile(folder + "/" + GetParam().ExistingFile).size(), 54u + 1920u * 480u);
     EXPECT_TRUE(Holds(folder + "/old.bmp", "listed"));
-    EXPECT_EQ(run.form->State().WallpaperCounter, 2);
-    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 2);
+    EXPECT_TRUE(run.form->Timer->Enabled());
     Settings stored;
     LoadWallpaperPath(stored);
     EXPECT_EQ(stored.WallpaperPath, folder);
@@ -446,8 +446,8 @@ TEST(SaveDialog, NamesThatCannotBeFilesAreRefused) {
     EXPECT_EQ(Entries(folder), before);
     EXPECT_TRUE(Holds(folder + "/*.bmp.bmp", "a literal name"));
     EXPECT_EQ(ReadFile(RegistryFilePath()), registryBefore);
-    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
-    EXPECT_FALSE(run.form->DXTimer->Enabled());
+    EXPECT_EQ(run.form->Form().State().WallpaperCounter, 1);
+    EXPECT_FALSE(run.form->Timer->Enabled());
     EXPECT_EQ(run.engine->RebuildRequested, 0);
 }
 
@@ -459,11 +459,11 @@ TEST(SaveDialog, PreviewWaitsUntilTheLastOpenDialogIsLeft) {
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(second.Edit->text().toStdString(), "Vennora1");
     second.OKBtn->click();
-    EXPECT_FALSE(run.form->DXTimer->Enabled());
-    EXPECT_EQ(run.form->FrameImage().Width(), 640);
+    EXPECT_FALSE(run.form->Timer->Enabled());
+    EXPECT_EQ(run.form->Form().FrameImage().Width(), 640);
     first.Edit->setText("again");
     first.OKBtn->click();
-    EXPECT_TRUE(run.form->DXTimer->Enabled());
+    EXPECT_TRUE(run.form->Timer->Enabled());
     EXPECT_EQ(ReadFile(first.DirectoryListBox1->Directory() + "/again.bmp").size(),
               54u + 1920u * 480u);
 }

@@ -1,6 +1,6 @@
 // Drive box, directory list and file list of the wallpaper save dialog, on the mounted file
 // systems and the process's current directory.
-#include "config_ui/file_lists.h"
+#include "config_ui/file_lists_qt.h"
 
 #include <fnmatch.h>
 #include <unistd.h>

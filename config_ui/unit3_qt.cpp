@@ -1,5 +1,5 @@
 // The wallpaper save dialog TOKRightDlg: its controls, creation steps, Save, Cancel and close.
-#include "config_ui/unit3.h"
+#include "config_ui/unit3_qt.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,10 +10,10 @@
 #include <QScreen>
 
 #include "app/error_box.h"
-#include "config_ui/file_lists.h"
-#include "config_ui/form_look.h"
+#include "config_ui/file_lists_qt.h"
+#include "config_ui/form_look_qt.h"
 #include "config_ui/wallpaper_names.h"
-#include "present/dxtimer_qt.h"
+#include "present/dxtimer.h"
 #include "present/frame_image.h"
 
 TOKRightDlg::TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent)
