@@ -166,7 +166,7 @@ void TForm2Window::ShowBusy(bool busy) {
 
 void TForm2Window::OpenSaveDialog(const WallpaperSaveLink& link) {
     // Owned by the window, so every dialog opened in the run lives as long as the form.
-    new TOKRightDlg(link, this);
+    new TOKRightDlgWindow(link, this);
 }
 
 void TForm2Window::EndApplication() {

@@ -1,4 +1,5 @@
-// The wallpaper save dialog TOKRightDlg: its controls, creation steps, Save, Cancel and close.
+// The wallpaper save dialog's Qt window: its controls, the buttons, Escape and close passed on
+// to TOKRightDlg, the question box.
 #include "config_ui/unit3_qt.h"
 
 #include <QCloseEvent>
@@ -12,123 +13,105 @@
 #include "app/error_box.h"
 #include "config_ui/file_lists_qt.h"
 #include "config_ui/form_look_qt.h"
-#include "config_ui/wallpaper_names.h"
-#include "present/dxtimer.h"
-#include "present/frame_image.h"
 
-TOKRightDlg::TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent)
-    : QDialog(parent), link_(link) {
-    BuildControls();
-    FormCreate();
+namespace {
+
+void Place(QWidget* widget, const DialogControlLayout& layout) {
+    widget->setGeometry(layout.Left, layout.Top, layout.Width, layout.Height);
 }
 
-void TOKRightDlg::BuildControls() {
-    setObjectName(QStringLiteral("OKRightDlg"));
-    setWindowTitle(QStringLiteral("Save Wallpaper"));
+}  // namespace
+
+TOKRightDlgWindow::TOKRightDlgWindow(const WallpaperSaveLink& link, QWidget* parent)
+    : QDialog(parent) {
+    BuildControls();
+    dialog_ = std::make_unique<TOKRightDlg>(link, *this);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { dialog_->OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { dialog_->CancelBtnClick(); });
+    dialog_->FormCreate();
+}
+
+TOKRightDlgWindow::~TOKRightDlgWindow() = default;
+
+void TOKRightDlgWindow::BuildControls() {
+    setObjectName(QString::fromLatin1(SaveDialogName));
+    setWindowTitle(QString::fromLatin1(SaveDialogCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(415, 262);
+    setFixedSize(SaveDialogWidth, SaveDialogHeight);
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
     setAutoFillBackground(true);
 
     const QFont labelFont = BoldFont("Arial", 16);
-    StaticText1 = new QLabel(QStringLiteral("Name"), this);
-    StaticText1->setGeometry(8, 8, 48, 23);
+    StaticText1 = new QLabel(QString::fromLatin1(SaveDialogStaticText1.Caption), this);
+    Place(StaticText1, SaveDialogStaticText1);
     StaticText1->setFont(labelFont);
-    Edit = new QLineEdit(QStringLiteral("*.bmp"), this);
-    Edit->setGeometry(64, 9, 241, 21);
-    OKBtn = new QPushButton(QStringLiteral("Save"), this);
-    OKBtn->setGeometry(332, 9, 75, 25);
+    Edit = new QLineEdit(QString::fromLatin1(SaveDialogEdit.Caption), this);
+    Place(Edit, SaveDialogEdit);
+    OKBtn = new QPushButton(QString::fromLatin1(SaveDialogOKBtn.Caption), this);
+    Place(OKBtn, SaveDialogOKBtn);
     OKBtn->setFont(labelFont);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setGeometry(332, 38, 75, 25);
+    CancelBtn = new QPushButton(QString::fromLatin1(SaveDialogCancelBtn.Caption), this);
+    Place(CancelBtn, SaveDialogCancelBtn);
     CancelBtn->setFont(labelFont);
     DriveComboBox1 = new TDriveComboBox(this);
-    DriveComboBox1->setGeometry(8, 48, 145, 19);
+    Place(DriveComboBox1, SaveDialogDriveComboBox1);
     DirectoryListBox1 = new TDirectoryListBox(this);
-    DirectoryListBox1->setGeometry(8, 72, 145, 153);
+    Place(DirectoryListBox1, SaveDialogDirectoryListBox1);
     FileListBox1 = new TFileListBox(this);
-    FileListBox1->setGeometry(160, 48, 145, 177);
+    Place(FileListBox1, SaveDialogFileListBox1);
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
     DirectoryListBox1->SetDriveBox(DriveComboBox1);
     FileListBox1->SetFileEdit(Edit);
-
-    connect(OKBtn, &QPushButton::clicked, this, &TOKRightDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TOKRightDlg::CancelBtnClick);
 }
 
-void TOKRightDlg::FormCreate() {
-    // A malformed "Path_Wall" is reported, and the dialog still opens: without it the preview,
-    // stopped for the still, would never be started again.
-    Guarded([this] { LoadWallpaperPath(link_.Settings); });
-    if (link_.Settings.WallpaperPath.empty()) {
-        link_.Settings.WallpaperPath = DefaultWallpaperDirectory();
-    }
+void TOKRightDlgWindow::ShowDialog() {
     move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
     show();
     activateWindow();
-    open_ = true;
-    ++link_.OpenSaveDialogs;
-    // A folder that no longer exists leaves the dialog on the current directory, with the
-    // mask in Edit: the proposed name is only set once the folder has been entered. The
-    // proposal passes over names that wallpapers of earlier runs already took there.
-    Guarded([this] {
-        DirectoryListBox1->SetDirectory(link_.Settings.WallpaperPath);
-        Edit->setText(QString::fromStdString(
-            ProposedWallpaperName(DirectoryListBox1->Directory(), link_.WallpaperCounter)));
-    });
 }
 
-void TOKRightDlg::OKBtnClick() {
-    Guarded([this] {
-        const std::string typedName = Edit->text().toStdString();
-        const std::string fileName = WallpaperFileName(DirectoryListBox1->Directory(), typedName);
-        RequireValidWallpaperName(typedName, fileName);
-        if (WouldReplaceFile(fileName) && !ConfirmReplace(typedName + WallpaperExtension)) {
-            return;
-        }
-        SaveWallpaperPath(link_.Settings, DirectoryListBox1->Directory());
-        link_.FrameImage.SaveAsBmp(fileName);
-        ++link_.WallpaperCounter;
-        LeaveDialog();
-    });
-}
-
-bool TOKRightDlg::ConfirmReplace(const std::string& shownName) {
-    QMessageBox question(QMessageBox::Question, windowTitle(),
-                         QString::fromStdString(shownName) +
-                             QStringLiteral(" already exists. Do you want to replace it?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.setDefaultButton(QMessageBox::No);
-    return question.exec() == QMessageBox::Yes;
-}
-
-void TOKRightDlg::CancelBtnClick() {
-    LeaveDialog();
-}
-
-void TOKRightDlg::reject() {
-    CancelBtnClick();
-}
-
-void TOKRightDlg::closeEvent(QCloseEvent* event) {
-    LeaveDialog();
-    event->accept();
-}
-
-void TOKRightDlg::LeaveDialog() {
+void TOKRightDlgWindow::HideDialog() {
     hide();
-    link_.RebuildRequested = 1;
-    if (open_) {
-        open_ = false;
-        --link_.OpenSaveDialogs;
-    }
-    if (link_.OpenSaveDialogs == 0) {
-        link_.DXTimer.SetEnabled(true);
-    }
+}
+
+std::string TOKRightDlgWindow::EditText() {
+    return Edit->text().toStdString();
+}
+
+void TOKRightDlgWindow::SetEditText(const std::string& text) {
+    Edit->setText(QString::fromStdString(text));
+}
+
+std::string TOKRightDlgWindow::Directory() {
+    return DirectoryListBox1->Directory();
+}
+
+void TOKRightDlgWindow::ChangeDirectory(const std::string& path) {
+    DirectoryListBox1->SetDirectory(path);
+}
+
+bool TOKRightDlgWindow::AskYesNo(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TOKRightDlgWindow::ShowError(const std::exception& error) {
+    ShowErrorBox(error);
+}
+
+void TOKRightDlgWindow::reject() {
+    dialog_->CancelBtnClick();
+}
+
+void TOKRightDlgWindow::closeEvent(QCloseEvent* event) {
+    dialog_->FormClose();
+    event->accept();
 }

@@ -1,9 +1,9 @@
-// The wallpaper save dialog TOKRightDlg: folder and name for the rendered still, written as a
-// 24-bit bitmap file; leaving it lets the settings form's live preview go on.
+// The wallpaper save dialog's Qt window: its controls at their places, the user's actions
+// passed on to the shared TOKRightDlg, and what TOKRightDlg asks of its view.
 #pragma once
 
 #include <QDialog>
-#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "config_ui/unit3.h"
@@ -15,21 +15,24 @@ class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
 
-/// The save dialog ("OKRightDlg"). Not modal; after Save, Cancel or close it is only hidden.
-class TOKRightDlg : public QDialog {
+/// The save dialog's window ("OKRightDlg"). Makes its controls and runs the dialog's
+/// creation, which shows it.
+class TOKRightDlgWindow : public QDialog, public TOKRightDlgView {
     Q_OBJECT
   public:
-    /// Builds the controls, then runs FormCreate: reads "Path_Wall", shows itself, changes to
-    /// that folder and proposes the first free "Vennora<n>" from the counter on.
-    TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent);
+    TOKRightDlgWindow(const WallpaperSaveLink& link, QWidget* parent);
+    ~TOKRightDlgWindow() override;
 
-    /// Writes <Edit>.bmp into the listed folder, asking first when that replaces a file, and
-    /// stores the folder (when new); then leaves the dialog and advances the counter. A name
-    /// that cannot be a file, a No, or a failure keeps the dialog open; nothing is written
-    /// before the question is answered.
-    void OKBtnClick();
-    /// Leaves the dialog without saving.
-    void CancelBtnClick();
+    TOKRightDlg& Dialog() { return *dialog_; }
+
+    void ShowDialog() override;
+    void HideDialog() override;
+    std::string EditText() override;
+    void SetEditText(const std::string& text) override;
+    std::string Directory() override;
+    void ChangeDirectory(const std::string& path) override;
+    bool AskYesNo(const std::string& question) override;
+    void ShowError(const std::exception& error) override;
 
     QLabel* StaticText1;
     QLineEdit* Edit;
@@ -48,13 +51,6 @@ class TOKRightDlg : public QDialog {
 
   private:
     void BuildControls();
-    void FormCreate();
-    /// Asks whether `shownName` may be replaced ("Yes" / "No", No the default).
-    bool ConfirmReplace(const std::string& shownName);
-    /// Hides the dialog, asks for a rebuild and restarts the preview when no other save
-    /// dialog is still open.
-    void LeaveDialog();
 
-    WallpaperSaveLink link_;
-    bool open_ = false;
+    std::unique_ptr<TOKRightDlg> dialog_;
 };

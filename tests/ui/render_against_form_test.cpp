@@ -78,7 +78,7 @@ TEST_P(RenderCommandAgainstTheForm, WritesTheDialogsStillByteForByte) {
     QTimer::singleShot(150, &frames, &QEventLoop::quit);
     frames.exec();
     form->Button2->click();
-    TOKRightDlg& dialog = *form->findChildren<TOKRightDlg*>().last();
+    TOKRightDlgWindow& dialog = *form->findChildren<TOKRightDlgWindow*>().last();
     dialog.Edit->setText("FromTheForm");
     dialog.OKBtn->click();
     const std::string fromForm =

@@ -31,12 +31,14 @@ struct DialogRun {
     }
 
     /// Clicks "Render Wallpaper" and answers the dialog it opened.
-    TOKRightDlg& Render() {
+    TOKRightDlgWindow& Render() {
         form->Button2->click();
-        return *form->findChildren<TOKRightDlg*>().last();
+        return *form->findChildren<TOKRightDlgWindow*>().last();
     }
 
-    int DialogCount() const { return static_cast<int>(form->findChildren<TOKRightDlg*>().size()); }
+    int DialogCount() const {
+        return static_cast<int>(form->findChildren<TOKRightDlgWindow*>().size());
+    }
 
     PrivateHome home;
     std::unique_ptr<EngineState> engine;
@@ -78,7 +80,7 @@ void OpenFolder(TDirectoryListBox& list, const QString& name) {
 TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
     DialogRun run;
     ASSERT_TRUE(run.form->Timer->Enabled());
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     const TDIB& still = run.form->Form().FrameImage();
     ASSERT_EQ(still.Width(), 640);
     ASSERT_EQ(still.Height(), 480);
@@ -104,13 +106,13 @@ TEST(WallpaperRender, StillStopsThePreviewAndOpensTheDialog) {
 
 TEST(SaveDialog, ControlsSitAtTheirPlaces) {
     DialogRun run;
-    TOKRightDlg& d = run.Render();
+    TOKRightDlgWindow& d = run.Render();
     EXPECT_EQ(d.objectName().toStdString(), "OKRightDlg");
     EXPECT_EQ(d.windowTitle().toStdString(), "Save Wallpaper");
     EXPECT_EQ(d.size(), QSize(415, 262));
     EXPECT_EQ(d.palette().color(QPalette::Window), d.palette().color(QPalette::Button));
     const std::pair<QWidget*, QRect> places[] = {
-        {d.StaticText1, {8, 8, 48, 23}},    {d.Edit, {64, 9, 241, 21}},
+        {d.StaticText1, {8, 8, 48, 23}},       {d.Edit, {64, 9, 241, 21}},
         {d.OKBtn, {332, 9, 75, 25}},           {d.CancelBtn, {332, 38, 75, 25}},
         {d.DriveComboBox1, {8, 48, 145, 19}},  {d.DirectoryListBox1, {8, 72, 145, 153}},
         {d.FileListBox1, {160, 48, 145, 177}},
@@ -130,7 +132,7 @@ TEST(SaveDialog, ControlsSitAtTheirPlaces) {
 
 TEST(SaveDialog, SaveWritesTheStillAndAdvancesTheCounter) {
     DialogRun run;
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     const std::string folder = dialog.DirectoryListBox1->Directory();
     const std::string storedBefore = ReadFile(RegistryFilePath());
     run.engine->RebuildRequested = 0;
@@ -153,7 +155,7 @@ TEST(SaveDialog, SaveWritesTheStillAndAdvancesTheCounter) {
 
 struct LeaveCase {
     const char* Name;
-    void (*Leave)(TOKRightDlg&);
+    void (*Leave)(TOKRightDlgWindow&);
 };
 
 void PrintTo(const LeaveCase& c, std::ostream* os) {
@@ -164,7 +166,7 @@ class LeavingWithoutSaving : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingWithoutSaving, RestartsThePreviewAndKeepsTheCounter) {
     DialogRun run;
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     run.engine->RebuildRequested = 0;
     GetParam().Leave(dialog);
     EXPECT_FALSE(dialog.isVisible());
@@ -178,9 +180,10 @@ TEST_P(LeavingWithoutSaving, RestartsThePreviewAndKeepsTheCounter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exits, LeavingWithoutSaving,
-    testing::Values(LeaveCase{"Cancel", [](TOKRightDlg& d) { d.CancelBtn->click(); }},
-                    LeaveCase{"Escape", [](TOKRightDlg& d) { PressKey(d.Edit, Qt::Key_Escape); }},
-                    LeaveCase{"Close", [](TOKRightDlg& d) { d.close(); }}),
+    testing::Values(LeaveCase{"Cancel", [](TOKRightDlgWindow& d) { d.CancelBtn->click(); }},
+                    LeaveCase{"Escape",
+                              [](TOKRightDlgWindow& d) { PressKey(d.Edit, Qt::Key_Escape); }},
+                    LeaveCase{"Close", [](TOKRightDlgWindow& d) { d.close(); }}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.Name); });
 
 TEST(SaveDialog, FileListFillsTheNameAndRereadingResetsTheMask) {
@@ -190,7 +193,7 @@ TEST(SaveDialog, FileListFillsTheNameAndRereadingResetsTheMask) {
     for (const char* name : {"/old.bmp", "/B.BMP", "/notes.txt", "/sub/inner.bmp"}) {
         std::ofstream(folder + name) << "x";
     }
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     EXPECT_EQ(Items(dialog.FileListBox1), (QStringList{"B.BMP", "old.bmp"}));
     dialog.FileListBox1->item(1)->setSelected(true);
     EXPECT_EQ(dialog.Edit->text().toStdString(), "old.bmp");
@@ -213,7 +216,7 @@ TEST(SaveDialog, AnotherFolderIsStoredAndTheNextDialogOpensThere) {
     DialogRun run;
     const std::string folder = Canonical(DefaultWallpaperDirectory());
     fs::create_directory(folder + "/walls");
-    TOKRightDlg& first = run.Render();
+    TOKRightDlgWindow& first = run.Render();
     OpenFolder(*first.DirectoryListBox1, "walls");
     first.Edit->setText("garden");
     first.OKBtn->click();
@@ -223,7 +226,7 @@ TEST(SaveDialog, AnotherFolderIsStoredAndTheNextDialogOpensThere) {
     EXPECT_EQ(stored.WallpaperPath, folder + "/walls");
 
     fs::current_path(run.home.Root());
-    TOKRightDlg& second = run.Render();
+    TOKRightDlgWindow& second = run.Render();
     EXPECT_EQ(second.DirectoryListBox1->Directory(), folder + "/walls");
     EXPECT_EQ(fs::current_path().string(), folder + "/walls");
     EXPECT_EQ(second.Edit->text().toStdString(), "Vennora2");
@@ -236,7 +239,7 @@ TEST(SaveDialog, MissingWallpaperFolderIsReportedAndTheDialogStays) {
     fs::create_directory(run.home.Root() + "/work");
     fs::current_path(run.home.Root() + "/work");
     ErrorBoxCatcher errors;
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     ASSERT_EQ(errors.Messages.size(), 1u);
     EXPECT_NE(errors.Messages[0].find(run.home.Root() + "/gone"), std::string::npos);
     EXPECT_TRUE(dialog.isVisible());
@@ -246,7 +249,7 @@ TEST(SaveDialog, MissingWallpaperFolderIsReportedAndTheDialogStays) {
 
 TEST(SaveDialog, FileThatCannotBeCreatedKeepsTheDialogOpen) {
     DialogRun run;
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     const std::string folder = dialog.DirectoryListBox1->Directory();
     run.engine->RebuildRequested = 0;
     dialog.Edit->setText("missing/garden");
@@ -327,7 +330,7 @@ TEST(SaveDialog, ProposalSkipsNamesTakenInTheFolder) {
     std::ofstream(folder + "/Vennora1.bmp") << "earlier run";
     std::ofstream(folder + "/Vennora2.bmp") << "earlier run";
     std::ofstream(folder + "/VENNORA3.BMP") << "other letter case";
-    TOKRightDlg& first = run.Render();
+    TOKRightDlgWindow& first = run.Render();
     EXPECT_EQ(first.Edit->text().toStdString(), "Vennora3");
     {
         BoxAnswerer answers(QMessageBox::No);
@@ -346,7 +349,7 @@ TEST(SaveDialog, ProposalSkipsNamesTakenInTheFolder) {
 struct ReplaceCase {
     const char* Name;
     /// Enters the name of an existing file into the dialog's Edit.
-    void (*EnterName)(TOKRightDlg&);
+    void (*EnterName)(TOKRightDlgWindow&);
     const char* ExistingFile;
     /// The name the question shows.
     const char* Shown;
@@ -365,7 +368,7 @@ TEST_P(ReplacingAFile, AsksFirstAndNoWritesNothing) {
     fs::create_directory(folder);
     std::ofstream(folder + "/" + GetParam().ExistingFile) << "keep me";
     std::ofstream(folder + "/old.bmp") << "listed";
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     OpenFolder(*dialog.DirectoryListBox1, "walls");
     GetParam().EnterName(dialog);
     const std::string registryBefore = ReadFile(RegistryFilePath());
@@ -406,17 +409,18 @@ TEST_P(ReplacingAFile, AsksFirstAndNoWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ReplacingAFile,
-    testing::Values(
-        ReplaceCase{"Typed", [](TOKRightDlg& d) { d.Edit->setText("garden"); }, "garden.bmp",
-                    "garden.bmp"},
-        ReplaceCase{"PickedFromTheList",
-                    [](TOKRightDlg& d) {
-                        d.FileListBox1->findItems("old.bmp", Qt::MatchExactly)[0]->setSelected(
-                            true);
-                    },
-                    "old.bmp.bmp", "old.bmp.bmp"},
-        ReplaceCase{"TypedWithAFolder", [](TOKRightDlg& d) { d.Edit->setText("../walls/garden"); },
-                    "garden.bmp", "../walls/garden.bmp"}),
+    testing::Values(ReplaceCase{"Typed", [](TOKRightDlgWindow& d) { d.Edit->setText("garden"); },
+                                "garden.bmp", "garden.bmp"},
+                    ReplaceCase{
+                        "PickedFromTheList",
+                        [](TOKRightDlgWindow& d) {
+                            d.FileListBox1->findItems("old.bmp", Qt::MatchExactly)[0]->setSelected(
+                                true);
+                        },
+                        "old.bmp.bmp", "old.bmp.bmp"},
+                    ReplaceCase{"TypedWithAFolder",
+                                [](TOKRightDlgWindow& d) { d.Edit->setText("../walls/garden"); },
+                                "garden.bmp", "../walls/garden.bmp"}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.Name); });
 
 TEST(SaveDialog, NamesThatCannotBeFilesAreRefused) {
@@ -424,7 +428,7 @@ TEST(SaveDialog, NamesThatCannotBeFilesAreRefused) {
     const std::string home = Canonical(DefaultWallpaperDirectory());
     fs::create_directory(home + "/walls");
     std::ofstream(home + "/walls/*.bmp.bmp") << "a literal name";
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     OpenFolder(*dialog.DirectoryListBox1, "walls");
     const std::string folder = home + "/walls";
     ASSERT_EQ(dialog.Edit->text().toStdString(), "*.bmp") << "the mask after a folder change";
@@ -453,8 +457,8 @@ TEST(SaveDialog, NamesThatCannotBeFilesAreRefused) {
 
 TEST(SaveDialog, PreviewWaitsUntilTheLastOpenDialogIsLeft) {
     DialogRun run;
-    TOKRightDlg& first = run.Render();
-    TOKRightDlg& second = run.Render();
+    TOKRightDlgWindow& first = run.Render();
+    TOKRightDlgWindow& second = run.Render();
     EXPECT_TRUE(first.isVisible());
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(second.Edit->text().toStdString(), "Vennora1");
@@ -470,7 +474,7 @@ TEST(SaveDialog, PreviewWaitsUntilTheLastOpenDialogIsLeft) {
 
 TEST(SaveDialog, ChoosingADriveMovesTheFolderList) {
     DialogRun run;
-    TOKRightDlg& dialog = run.Render();
+    TOKRightDlgWindow& dialog = run.Render();
     emit dialog.DriveComboBox1->activated(0);
     EXPECT_EQ(dialog.DirectoryListBox1->Directory(), "/");
     EXPECT_EQ(fs::current_path().string(), "/");
