@@ -9,7 +9,7 @@
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
-#include "config_ui/unit2.h"
+#include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
 #include "platform/x11_host.h"
 #include "present/dxtimer_qt.h"

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "config_ui/unit2.h"
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/random.h"
@@ -55,13 +56,6 @@ bool TakeNumber(int argc, const char* const* argv, int& i, int64_t first, int64_
     }
     value = *number;
     return true;
-}
-
-/// What a value above a slider's range becomes when the form positions the slider from it: the
-/// top of the range. A value below it leaves the slider at its lowest position, where it stood,
-/// so no change handler runs and the value stays.
-void SliderRule(int32_t& value, int32_t top) {
-    value = std::min(value, top);
 }
 
 /// Progress on standard error when it is a terminal: nothing for the first second, then the
@@ -224,12 +218,12 @@ void StartAsTheSettingsForm(EngineState& engine, uint32_t seed) {
     ::Settings& settings = engine.Settings;
     engine.Rng.Seed = seed;
     ApplyRandomChoice(settings, engine.Rng);
-    SliderRule(settings.Speed, 100);
-    SliderRule(settings.Bright, 6);
-    SliderRule(settings.Vennora, 12);
-    SliderRule(settings.Size, 17);
-    SliderRule(settings.Segment, 12);
-    SliderRule(settings.Blur, 10);
+    // The sliders as the form positions them; of their change handlers only the settings
+    // they set matter to a still.
+    TrackBarModel trackBars;
+    PositionTrackBarsFromSettings(trackBars, settings, [&](TrackBarIndex index, int32_t position) {
+        TrackBarSetting(settings, index) = position;
+    });
     DrawStartPhases(engine);
 }
 

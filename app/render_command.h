@@ -42,8 +42,9 @@ void DefaultStillSize(int32_t bright, int32_t& width, int32_t& height);
 
 /// The start of the settings form, as far as a still depends on it, on `engine` whose settings
 /// have been read: the generator seeded with `seed`, the random choice when Rands is 1, the
-/// sliders' rule (a value above a slider's range takes its top, one below stays as it is), and
-/// the three start phases. The draws come in the form's order.
+/// form's slider positioning rule (PositionTrackBarsFromSettings: a value above a slider's range
+/// takes its top, one below stays as it is), and the three start phases. The draws come in the
+/// form's order.
 void StartAsTheSettingsForm(EngineState& engine, uint32_t seed);
 
 /// Runs the command: the exit code, 0 done, 1 a failure (message on stderr), 2 a usage error.

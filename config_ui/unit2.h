@@ -1,22 +1,122 @@
 // The settings form TForm2: six sliders and two check boxes that change the options at once,
-// a live preview of the figure, saving the options and rendering a wallpaper.
+// a live preview of the figure, saving the options and rendering a wallpaper. The form's rules
+// live here; a toolkit makes the controls (TForm2View) and forwards the user's actions.
 #pragma once
 
-#include <QWidget>
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "config_ui/track_bar.h"
+#include "config_ui/unit3.h"
 
 struct EngineState;
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class TDIB;
-class TDXDraw;
+struct Settings;
+class TCustomDXDraw;
 class TCustomDXTimer;
-class TDXTimer;
+class TDIB;
+
+/// A control's place on the form, in pixels.
+struct ControlPlace {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
+/// The six sliders: TrackBar1 .. TrackBar6.
+enum TrackBarIndex { TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5, TrackBar6 };
+inline constexpr int TrackBarCount = 6;
+
+/// One slider: its place and range; one tick per step, one step per key, two per page.
+struct TrackBarLayout {
+    ControlPlace Place;
+    int32_t Minimum;
+    int32_t Maximum;
+};
+
+inline constexpr std::array<TrackBarLayout, TrackBarCount> TrackBarLayouts = {{
+    {{3, 337, 120, 10}, 0, 100},   // Speed
+    {{3, 370, 120, 10}, 1, 6},     // Wallpaper size (Bright)
+    {{136, 337, 120, 10}, 1, 12},  // Vennora
+    {{136, 370, 120, 10}, 1, 17},  // Size
+    {{272, 337, 120, 10}, 1, 12},  // Segment
+    {{272, 370, 120, 10}, 1, 10},  // Detailed (Blur)
+}};
+
+/// The two check boxes: CheckBox1 ("Random") and CheckBox2 ("Ellipse/Circle").
+enum CheckBoxIndex { CheckBox1, CheckBox2 };
+inline constexpr int CheckBoxCount = 2;
+
+/// A captioned control's place and caption.
+struct CaptionedPlace {
+    ControlPlace Place;
+    const char* Caption;
+};
+
+inline constexpr std::array<CaptionedPlace, CheckBoxCount> CheckBoxLayouts = {{
+    {{10, 302, 97, 17}, "Random"},
+    {{143, 302, 120, 17}, "Ellipse/Circle"},
+}};
+
+/// StaticText1 .. StaticText7; the seventh is the wallpaper size status, empty until created
+/// and widened to fit its text.
+inline constexpr std::array<CaptionedPlace, 7> StaticTextLayouts = {{
+    {{10, 320, 51, 20}, "Speed"},
+    {{10, 352, 111, 20}, "Wallpaper Size"},
+    {{143, 320, 65, 20}, "Vennora"},
+    {{143, 352, 35, 20}, "Size"},
+    {{277, 320, 66, 20}, "Segment"},
+    {{277, 352, 64, 20}, "Detailed"},
+    {{10, 384, 82, 20}, ""},
+}};
+
+/// Button1 (" Save Settings") and Button2 ("Render Wallpaper").
+inline constexpr std::array<CaptionedPlace, 2> ButtonLayouts = {{
+    {{11, 405, 115, 17}, " Save Settings"},
+    {{132, 405, 132, 17}, "Render Wallpaper"},
+}};
+
+/// The preview surface's place, and the form's fixed client size.
+inline constexpr ControlPlace DXDrawPlace = {0, 0, 400, 300};
+inline constexpr int SettingsFormWidth = 400;
+inline constexpr int SettingsFormHeight = 425;
+inline constexpr const char* SettingsFormCaption = "Settings, Wallpaper Tools";
+/// The preview timer's interval in milliseconds.
+inline constexpr int32_t SettingsFormTimerInterval = 40;
+
+/// The setting slider `index` shows and sets.
+int32_t& TrackBarSetting(Settings& settings, TrackBarIndex index);
+
+/// The sliders' positions. Each starts at the lowest position of its range.
+class TrackBarModel {
+  public:
+    TrackBarModel();
+
+    int32_t Position(TrackBarIndex index) const { return positions_[index]; }
+
+    /// Positions slider `index` from `value`, as code does: the value is clamped to the range;
+    /// when that differs from the current position the slider moves there and the answer is
+    /// true (its change handler then runs exactly as for a user's move); otherwise nothing
+    /// changes and the answer is false.
+    bool PositionTrackBar(TrackBarIndex index, int32_t value);
+    /// A user moved slider `index` to `position` (within the range).
+    void Moved(TrackBarIndex index, int32_t position) { positions_[index] = position; }
+
+  private:
+    std::array<int32_t, TrackBarCount> positions_;
+};
+
+/// The form's creation step that positions the sliders: TrackBar1 .. TrackBar6 in that order,
+/// each from its setting as it stands when its turn comes, on `model`; `change` runs for every
+/// slider that moves.
+void PositionTrackBarsFromSettings(TrackBarModel& model, Settings& settings,
+                                   const std::function<void(TrackBarIndex, int32_t)>& change);
+
+/// "<width>x<height>", followed by "-Your Desktop" when `width` equals `screenWidth`.
+std::string ComposeSizeStatus(int32_t width, int32_t height, int32_t screenWidth);
 
 /// The settings form's own values beside the settings and the engine record.
 struct SettingsFormState {
@@ -32,28 +132,63 @@ struct SettingsFormState {
     int32_t OpenSaveDialogs = 0;
 };
 
-/// "<width>x<height>", followed by "-Your Desktop" when `width` equals `screenWidth`.
-std::string ComposeSizeStatus(int32_t width, int32_t height, int32_t screenWidth);
-
-/// The settings form. It works on the engine record it is given (which outlives it) and is
-/// visible once constructed; Escape or closing it ends the application without saving.
-class TForm2 : public QWidget {
-    Q_OBJECT
+/// What the settings form needs of its toolkit: showing positions and texts, its surface and
+/// timer, message boxes, the wait cursor, a save dialog and the end of the application.
+class TForm2View {
   public:
-    explicit TForm2(EngineState& engine, QWidget* parent = nullptr);
-    ~TForm2() override;
+    virtual ~TForm2View() = default;
 
+    /// Shows slider `index` at `position` without reporting it as a user's move.
+    virtual void ShowTrackBarPosition(TrackBarIndex index, int32_t position) = 0;
+    /// Shows check box `index` checked or not without reporting it as a user's click.
+    virtual void ShowCheckBoxChecked(CheckBoxIndex index, bool checked) = 0;
+    /// Shows the wallpaper size status in StaticText7, widened to fit it.
+    virtual void ShowSizeStatus(const std::string& text) = 0;
+    /// Shows `error.what()` in an error box; the form goes on.
+    virtual void ShowError(const std::exception& error) = 0;
+    /// The wait cursor on (true) and off again.
+    virtual void ShowBusy(bool busy) = 0;
+    /// Opens a new, not modal save dialog for the still, which lives as long as the form.
+    virtual void OpenSaveDialog(const WallpaperSaveLink& link) = 0;
+    /// Ends the application's message loop with exit code 0.
+    virtual void EndApplication() = 0;
+    virtual TCustomDXDraw& DXDraw() = 0;
+    virtual TCustomDXTimer& DXTimer() = 0;
+};
+
+/// The settings form. It works on the engine record it is given (which outlives it); Escape or
+/// closing it ends the application without saving.
+class TForm2 {
+  public:
+    TForm2(EngineState& engine, TForm2View& view);
+    ~TForm2();
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    /// The creation steps, once the view's controls exist.
     void FormCreate();
-    /// Escape (any control of the form focused) ends the application. Answers whether the
-    /// key was used.
+    /// Escape ends the application. Answers whether the key was used.
     bool FormKeyDown(int key);
+    /// Closing the form ends the application.
+    void FormClose();
 
-    void TrackBar1Change(int position);
-    void TrackBar2Change(int position);
-    void TrackBar3Change(int position);
-    void TrackBar4Change(int position);
-    void TrackBar5Change(int position);
-    void TrackBar6Change(int position);
+    /// The slider positioning rule, for code: see TrackBarModel::PositionTrackBar. Shows the
+    /// new position and runs the slider's change handler when it moves.
+    void PositionTrackBar(TrackBarIndex index, int32_t value);
+    /// A user's move of slider `index`: its change handler runs.
+    void TrackBarMoved(TrackBarIndex index, int32_t position);
+    /// Checks or unchecks check box `index` as code does: when that changes it, its click
+    /// handler runs exactly as for a user's click; otherwise nothing runs.
+    void CheckCheckBox(CheckBoxIndex index, bool checked);
+    /// A user's click that changed check box `index` to `checked`.
+    void CheckBoxClicked(CheckBoxIndex index, bool checked);
+
+    void TrackBar1Change(int32_t position);
+    void TrackBar2Change(int32_t position);
+    void TrackBar3Change(int32_t position);
+    void TrackBar4Change(int32_t position);
+    void TrackBar5Change(int32_t position);
+    void TrackBar6Change(int32_t position);
     void CheckBox1Click(bool checked);
     void CheckBox2Click(bool checked);
     /// " Save Settings": writes the eight integers.
@@ -69,42 +204,28 @@ class TForm2 : public QWidget {
     EngineState& Engine() { return engine_; }
     SettingsFormState& State() { return state_; }
     TDIB& FrameImage() { return *frameImage_; }
+    const TrackBarModel& TrackBars() const { return trackBars_; }
+    bool CheckBoxChecked(CheckBoxIndex index) const { return checked_[index]; }
 
-    TDXDraw* DXDraw;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QLabel* StaticText1;
-    QLabel* StaticText2;
-    QLabel* StaticText3;
-    QLabel* StaticText4;
-    QLabel* StaticText5;
-    QLabel* StaticText6;
-    QLabel* StaticText7;
-    TTrackBar* TrackBar1;
-    TTrackBar* TrackBar2;
-    TTrackBar* TrackBar3;
-    TTrackBar* TrackBar4;
-    TTrackBar* TrackBar5;
-    TTrackBar* TrackBar6;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    TDXTimer* DXTimer;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    /// Virtual key code of Escape.
+    static constexpr int EscapeKey = 0x1B;
 
   private:
-    void BuildControls();
-    void ConnectHandlers();
+    template <class F>
+    void Guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& error) {
+            view_.ShowError(error);
+        }
+    }
+    void RunTrackBarChange(TrackBarIndex index, int32_t position);
     void ShowSizeStatus();
-    void InitializeSurface();
 
     EngineState& engine_;
+    TForm2View& view_;
     SettingsFormState state_;
+    TrackBarModel trackBars_;
+    std::array<bool, CheckBoxCount> checked_{};
     std::unique_ptr<TDIB> frameImage_;
 };
-
-/// The configuration mode: makes the process's engine record, opens the settings form and runs
-/// the message loop until the form ends the application. Answers the loop's exit code.
-int RunSettingsForm();

@@ -1,21 +1,17 @@
 // The wallpaper save dialog TOKRightDlg: folder and name for the rendered still, written as a
-// 24-bit bitmap file; leaving it lets the settings form's live preview go on.
+// 24-bit bitmap file; leaving it lets the settings form's live preview go on. The rules live
+// here; a toolkit makes the controls (TOKRightDlgView) and passes the user's actions on.
 #pragma once
 
-#include <QDialog>
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "settings/settings.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class TCustomDXTimer;
 class TDIB;
-class TDXTimer;
-class TDirectoryListBox;
-class TDriveComboBox;
-class TFileListBox;
 
 /// What a save dialog shares with the settings form that opened it.
 struct WallpaperSaveLink {
@@ -24,51 +20,95 @@ struct WallpaperSaveLink {
     int32_t& RebuildRequested;
     /// Save dialogs shown and not yet left; the preview resumes only when none is left open.
     int32_t& OpenSaveDialogs;
-    TDXTimer& DXTimer;
+    TCustomDXTimer& DXTimer;
     /// The still to be saved.
     TDIB& FrameImage;
 };
 
-/// The save dialog ("OKRightDlg"). Not modal; after Save, Cancel or close it is only hidden.
-class TOKRightDlg : public QDialog {
-    Q_OBJECT
-  public:
-    /// Builds the controls, then runs FormCreate: reads "Path_Wall", shows itself, changes to
-    /// that folder and proposes the first free "Vennora<n>" from the counter on.
-    TOKRightDlg(const WallpaperSaveLink& link, QWidget* parent);
+/// A control's place on the dialog, in pixels, and its caption.
+struct DialogControlLayout {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+    const char* Caption;
+};
 
+inline constexpr const char* SaveDialogName = "OKRightDlg";
+inline constexpr const char* SaveDialogCaption = "Save Wallpaper";
+inline constexpr int SaveDialogWidth = 415;
+inline constexpr int SaveDialogHeight = 262;
+inline constexpr DialogControlLayout SaveDialogStaticText1 = {8, 8, 48, 23, "Name"};
+/// The edit starts with the file list's mask.
+inline constexpr DialogControlLayout SaveDialogEdit = {64, 9, 241, 21, "*.bmp"};
+inline constexpr DialogControlLayout SaveDialogOKBtn = {332, 9, 75, 25, "Save"};
+inline constexpr DialogControlLayout SaveDialogCancelBtn = {332, 38, 75, 25, "Cancel"};
+inline constexpr DialogControlLayout SaveDialogDriveComboBox1 = {8, 48, 145, 19, ""};
+inline constexpr DialogControlLayout SaveDialogDirectoryListBox1 = {8, 72, 145, 153, ""};
+inline constexpr DialogControlLayout SaveDialogFileListBox1 = {160, 48, 145, 177, ""};
+
+/// The question asked before a save replaces `shownName`.
+std::string ReplaceQuestion(const std::string& shownName);
+
+/// What the save dialog needs of its toolkit.
+class TOKRightDlgView {
+  public:
+    virtual ~TOKRightDlgView() = default;
+
+    /// Shows the dialog, not modal, over the middle of the screen, and activates it.
+    virtual void ShowDialog() = 0;
+    virtual void HideDialog() = 0;
+    /// The text of Edit.
+    virtual std::string EditText() = 0;
+    virtual void SetEditText(const std::string& text) = 0;
+    /// The folder DirectoryListBox1 shows.
+    virtual std::string Directory() = 0;
+    /// Makes `path` the process's current directory and the lists' folder. Throws
+    /// std::runtime_error when the folder cannot be entered; then nothing changes.
+    virtual void ChangeDirectory(const std::string& path) = 0;
+    /// Asks `question` with "Yes" and "No", No the default. Answers whether Yes was chosen.
+    virtual bool AskYesNo(const std::string& question) = 0;
+    /// Shows `error.what()` in an error box; the dialog goes on.
+    virtual void ShowError(const std::exception& error) = 0;
+};
+
+/// The save dialog. Not modal; after Save, Cancel or close it is only hidden.
+class TOKRightDlg {
+  public:
+    TOKRightDlg(const WallpaperSaveLink& link, TOKRightDlgView& view);
+    TOKRightDlg(const TOKRightDlg&) = delete;
+    TOKRightDlg& operator=(const TOKRightDlg&) = delete;
+
+    /// Reads "Path_Wall", shows the dialog, changes to that folder and proposes the first free
+    /// "Vennora<n>" from the counter on.
+    void FormCreate();
     /// Writes <Edit>.bmp into the listed folder, asking first when that replaces a file, and
     /// stores the folder (when new); then leaves the dialog and advances the counter. A name
     /// that cannot be a file, a No, or a failure keeps the dialog open; nothing is written
     /// before the question is answered.
     void OKBtnClick();
-    /// Leaves the dialog without saving.
+    /// Leaves the dialog without saving (also for Escape).
     void CancelBtnClick();
+    /// Closing the dialog leaves it without saving.
+    void FormClose();
 
-    QLabel* StaticText1;
-    QLineEdit* Edit;
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
-    TDriveComboBox* DriveComboBox1;
-    TDirectoryListBox* DirectoryListBox1;
-    TFileListBox* FileListBox1;
-
-  public slots:
-    /// Escape (and the dialog's own rejection) cancel.
-    void reject() override;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
+    /// Whether the dialog is shown and not yet left.
+    bool IsOpen() const { return open_; }
 
   private:
-    void BuildControls();
-    void FormCreate();
-    /// Asks whether `shownName` may be replaced ("Yes" / "No", No the default).
-    bool ConfirmReplace(const std::string& shownName);
+    template <class F>
+    void Guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& error) {
+            view_.ShowError(error);
+        }
+    }
     /// Hides the dialog, asks for a rebuild and restarts the preview when no other save
     /// dialog is still open.
     void LeaveDialog();
 
     WallpaperSaveLink link_;
+    TOKRightDlgView& view_;
     bool open_ = false;
 };

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/render_command.h"
-#include "config_ui/file_lists.h"
-#include "config_ui/unit2.h"
-#include "config_ui/unit3.h"
+#include "config_ui/file_lists_qt.h"
+#include "config_ui/unit2_qt.h"
+#include "config_ui/unit3_qt.h"
 #include "engine/random.h"
 #include "present/frame_image.h"
 #include "present/png_file.h"
@@ -71,14 +71,14 @@ TEST_P(RenderCommandAgainstTheForm, WritesTheDialogsStillByteForByte) {
     SetScreenMetrics(1024, 768, 24);
     StoreSettings(0, c.Bright, c.Vennora, c.Size, c.Segment, c.Blur, c.Rands, c.Circle);
     auto engine = std::make_unique<EngineState>();
-    auto form = std::make_unique<TForm2>(*engine);
+    auto form = std::make_unique<TForm2Window>(*engine);
     const uint32_t seed = SeedBefore(engine->Rng.Seed, c.Rands == 1 ? 5 : 3);
     // A few preview frames: the drifts are drawn, the phases stay.
     QEventLoop frames;
     QTimer::singleShot(150, &frames, &QEventLoop::quit);
     frames.exec();
     form->Button2->click();
-    TOKRightDlg& dialog = *form->findChildren<TOKRightDlg*>().last();
+    TOKRightDlgWindow& dialog = *form->findChildren<TOKRightDlgWindow*>().last();
     dialog.Edit->setText("FromTheForm");
     dialog.OKBtn->click();
     const std::string fromForm =

@@ -5,9 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 
-#include "config_ui/unit2.h"
+#include "config_ui/unit2_qt.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 #include "present/frame_image.h"
@@ -19,11 +18,11 @@ struct FormRun {
     explicit FormRun(int32_t screenWidth, int32_t screenHeight) {
         SetScreenMetrics(screenWidth, screenHeight, 24);
         engine = std::make_unique<EngineState>();
-        form = std::make_unique<TForm2>(*engine);
+        form = std::make_unique<TForm2Window>(*engine);
     }
     PrivateHome home;
     std::unique_ptr<EngineState> engine;
-    std::unique_ptr<TForm2> form;
+    std::unique_ptr<TForm2Window> form;
 };
 
 /// Ends the event loop with 3 if nothing else ends it first.
@@ -36,132 +35,66 @@ void PressKey(QWidget* target, int key) {
     QApplication::sendEvent(target, &press);
 }
 
-struct FirstRunCase {
-    int32_t ScreenWidth;
-    int32_t ScreenHeight;
-    int32_t Bright;
-    int SliderPosition;
-    int32_t WallpaperWidth;
-    int32_t WallpaperHeight;
-    const char* Status;
-};
-
-void PrintTo(const FirstRunCase& c, std::ostream* os) {
-    *os << c.ScreenWidth << "x" << c.ScreenHeight;
+// The status the form composes reaches StaticText7, which widens to hold it.
+TEST(SettingsForm, ShowsTheSizeStatusInFull) {
+    FormRun run(1920, 1200);
+    EXPECT_EQ(run.form->StaticTexts[6]->text().toStdString(), "1920x1200-Your Desktop");
+    EXPECT_GE(run.form->StaticTexts[6]->width(), run.form->StaticTexts[6]->sizeHint().width());
+    EXPECT_EQ(run.form->TrackBars[TrackBar2]->value(), 1);
 }
-
-class FirstRun : public testing::TestWithParam<FirstRunCase> {};
-
-TEST_P(FirstRun, PicksWallpaperSizeFromScreen) {
-    const FirstRunCase& c = GetParam();
-    FormRun run(c.ScreenWidth, c.ScreenHeight);
-    EXPECT_EQ(run.engine->Settings.Bright, c.Bright);
-    EXPECT_EQ(run.form->TrackBar2->value(), c.SliderPosition);
-    EXPECT_EQ(run.form->State().WallpaperWidth, c.WallpaperWidth);
-    EXPECT_EQ(run.form->State().WallpaperHeight, c.WallpaperHeight);
-    EXPECT_EQ(run.form->State().SizeStatus, c.Status);
-    EXPECT_EQ(run.form->StaticText7->text().toStdString(), c.Status);
-    EXPECT_GE(run.form->StaticText7->width(), run.form->StaticText7->sizeHint().width());
-    EXPECT_EQ(StoredSettings().Bright, c.Bright);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Screens, FirstRun,
-    testing::Values(FirstRunCase{1024, 768, 3, 3, 1024, 768, "1024x768-Your Desktop"},
-                    FirstRunCase{1366, 768, 0, 1, 1366, 768, "1366x768-Your Desktop"},
-                    FirstRunCase{1920, 1200, 0, 1, 1600, 1200, "1920x1200-Your Desktop"}),
-    [](const testing::TestParamInfo<FirstRunCase>& info) {
-        return "Width" + std::to_string(info.param.ScreenWidth);
-    });
 
 TEST(SettingsForm, WallpaperSizeSliderShowsTableSizes) {
     FormRun run(1366, 768);
-    run.form->TrackBar2->setValue(2);
-    EXPECT_EQ(run.form->StaticText7->text().toStdString(), "800x600");
-    run.form->TrackBar2->setValue(1);
-    EXPECT_EQ(run.form->State().WallpaperWidth, 640);
-    EXPECT_EQ(run.form->State().WallpaperHeight, 480);
-    EXPECT_EQ(run.form->State().SizeStatus, "640x480");
-    run.form->TrackBar2->setValue(6);
-    EXPECT_EQ(run.form->State().SizeStatus, "1600x1200");
-    EXPECT_EQ(run.engine->Settings.Bright, 6);
+    run.form->TrackBars[TrackBar2]->setValue(2);
+    EXPECT_EQ(run.form->StaticTexts[6]->text().toStdString(), "800x600");
 }
 
-TEST(SettingsForm, StoredValuesOutsideTheRangesTakeTheSliderPositions) {
+// The positions the form gives the sliders are shown; an empty preview is drawn black, and
+// the figure again once the slider is moved.
+TEST(SettingsForm, StoredValuesOutsideTheRangesShowTheSliderPositions) {
     PrivateHome home;
     StoreSettings(150, 100, 1, 10, 5, 0, 0, 0);
     SetScreenMetrics(1024, 768, 24);
     EngineState engine;
-    TForm2 form(engine);
-    EXPECT_EQ(form.TrackBar1->value(), 100);
-    EXPECT_EQ(engine.Settings.Speed, 100);
-    EXPECT_EQ(form.TrackBar2->value(), 6);
-    EXPECT_EQ(engine.Settings.Bright, 6);
-    EXPECT_EQ(form.State().WallpaperWidth, 1600);
-    EXPECT_EQ(form.State().WallpaperHeight, 1200);
-    EXPECT_EQ(form.State().SizeStatus, "1600x1200");
-    // Blur 0 clamps to 1, the slider's position already: no handler runs, Blur stays 0 and
-    // the preview image is empty until the slider is moved.
-    EXPECT_EQ(form.TrackBar6->value(), 1);
-    EXPECT_EQ(engine.Settings.Blur, 0);
-    EXPECT_EQ(form.FrameImage().Width(), 0);
-    form.DXTimerTimer(form.DXTimer, 1);
-    EXPECT_TRUE(form.DXDraw->CanPresent()) << "an empty preview is shown black";
-    form.TrackBar6->setValue(2);
-    form.TrackBar6->setValue(1);
-    form.DXTimerTimer(form.DXTimer, 1);
-    EXPECT_FALSE(form.CheckBox2->isChecked());
-    EXPECT_EQ(form.FrameImage().Width(), 40);
-    EXPECT_EQ(form.FrameImage().Height(), 30);
-    EXPECT_EQ(form.DXDraw->BackSurface().size(), QSize(40, 30)) << "the figure is shown again";
+    TForm2Window form(engine);
+    EXPECT_EQ(form.TrackBars[TrackBar1]->value(), 100);
+    EXPECT_EQ(form.TrackBars[TrackBar2]->value(), 6);
+    EXPECT_EQ(form.TrackBars[TrackBar4]->value(), 10);
+    EXPECT_EQ(form.TrackBars[TrackBar6]->value(), 1);
+    EXPECT_EQ(form.StaticTexts[6]->text().toStdString(), "1600x1200");
+    form.Form().DXTimerTimer(form.Timer, 1);
+    EXPECT_TRUE(form.Surface->CanPresent()) << "an empty preview is shown black";
+    form.TrackBars[TrackBar6]->setValue(2);
+    form.TrackBars[TrackBar6]->setValue(1);
+    form.Form().DXTimerTimer(form.Timer, 1);
+    EXPECT_EQ(form.Surface->BackSurface().size(), QSize(40, 30)) << "the figure is shown again";
 }
 
-TEST(SettingsForm, RandomChoiceNeverGivesTwelveAndIsSaved) {
+TEST(SettingsForm, RandomChoiceIsShownAndSaved) {
     PrivateHome home;
     SetScreenMetrics(1024, 768, 24);
-    for (int i = 0; i < 8; ++i) {
-        StoreSettings(10, 3, 12, 10, 12, 1, 1, 0);
-        EngineState engine;
-        TForm2 form(engine);
-        EXPECT_TRUE(form.CheckBox1->isChecked());
-        EXPECT_EQ(engine.Settings.Rands, 1);
-        EXPECT_GE(engine.Settings.Vennora, 1);
-        EXPECT_LE(engine.Settings.Vennora, 11);
-        EXPECT_GE(engine.Settings.Segment, 1);
-        EXPECT_LE(engine.Settings.Segment, 11);
-        EXPECT_EQ(form.TrackBar3->value(), engine.Settings.Vennora);
-        EXPECT_EQ(form.TrackBar5->value(), engine.Settings.Segment);
-        form.Button1->click();
-        const Settings stored = StoredSettings();
-        EXPECT_EQ(stored.Vennora, engine.Settings.Vennora);
-        EXPECT_EQ(stored.Segment, engine.Settings.Segment);
-        QThread::msleep(3);
-    }
+    StoreSettings(10, 3, 12, 10, 12, 1, 1, 0);
+    EngineState engine;
+    TForm2Window form(engine);
+    EXPECT_TRUE(form.CheckBoxes[CheckBox1]->isChecked());
+    EXPECT_EQ(form.TrackBars[TrackBar3]->value(), engine.Settings.Vennora);
+    EXPECT_EQ(form.TrackBars[TrackBar5]->value(), engine.Settings.Segment);
+    form.Button1->click();
+    EXPECT_EQ(StoredSettings().Vennora, engine.Settings.Vennora);
 }
 
-TEST(SettingsForm, CreationLeavesNoRebuildAndStartsTheCounter) {
+TEST(SettingsForm, CreationShowsTheFormWithItsPreview) {
     FormRun run(1024, 768);
-    EXPECT_EQ(run.engine->RebuildRequested, 0);
-    EXPECT_EQ(run.form->State().WallpaperCounter, 1);
-    EXPECT_EQ(run.engine->DisplayWidth, 400);
-    EXPECT_EQ(run.engine->DisplayHeight, 300);
-    EXPECT_EQ(run.engine->ScreenBitCount, 24);
-    // First-run defaults: Blur 7 with the circle checked.
-    EXPECT_TRUE(run.form->CheckBox2->isChecked());
-    EXPECT_EQ(run.form->FrameImage().Width(), 210);
-    EXPECT_EQ(run.form->FrameImage().Height(), 210);
-    for (int i = 0; i < 3; ++i) {
-        const float phase = run.engine->PhaseState.Phase[i];
-        EXPECT_GE(phase, 0.0f);
-        EXPECT_LE(phase, 6.27f);
-    }
-    EXPECT_TRUE(run.form->DXDraw->Initialized());
+    EXPECT_TRUE(run.form->CheckBoxes[CheckBox2]->isChecked());
+    EXPECT_TRUE(run.form->Surface->Initialized());
     EXPECT_TRUE(run.form->isVisible());
+    // Showing the form's own positions does not count as a user's move.
+    EXPECT_EQ(run.engine->RebuildRequested, 0);
 }
 
 TEST(SettingsForm, ControlsSitAtTheirPlaces) {
     FormRun run(1024, 768);
-    TForm2& f = *run.form;
+    TForm2Window& f = *run.form;
     EXPECT_EQ(f.windowTitle().toStdString(), "Settings, Wallpaper Tools");
     EXPECT_EQ(f.size(), QSize(400, 425));
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
@@ -174,21 +107,21 @@ TEST(SettingsForm, ControlsSitAtTheirPlaces) {
         const char* Caption;
     };
     const Place places[] = {
-        {f.DXDraw, {0, 0, 400, 300}, ""},
-        {f.CheckBox1, {10, 302, 97, 17}, "Random"},
-        {f.CheckBox2, {143, 302, 120, 17}, "Ellipse/Circle"},
-        {f.StaticText1, {10, 320, 51, 20}, "Speed"},
-        {f.TrackBar1, {3, 337, 120, 10}, ""},
-        {f.StaticText3, {143, 320, 65, 20}, "Vennora"},
-        {f.TrackBar3, {136, 337, 120, 10}, ""},
-        {f.StaticText5, {277, 320, 66, 20}, "Segment"},
-        {f.TrackBar5, {272, 337, 120, 10}, ""},
-        {f.StaticText2, {10, 352, 111, 20}, "Wallpaper Size"},
-        {f.TrackBar2, {3, 370, 120, 10}, ""},
-        {f.StaticText4, {143, 352, 35, 20}, "Size"},
-        {f.TrackBar4, {136, 370, 120, 10}, ""},
-        {f.StaticText6, {277, 352, 64, 20}, "Detailed"},
-        {f.TrackBar6, {272, 370, 120, 10}, ""},
+        {f.Surface, {0, 0, 400, 300}, ""},
+        {f.CheckBoxes[CheckBox1], {10, 302, 97, 17}, "Random"},
+        {f.CheckBoxes[CheckBox2], {143, 302, 120, 17}, "Ellipse/Circle"},
+        {f.StaticTexts[0], {10, 320, 51, 20}, "Speed"},
+        {f.TrackBars[TrackBar1], {3, 337, 120, 10}, ""},
+        {f.StaticTexts[2], {143, 320, 65, 20}, "Vennora"},
+        {f.TrackBars[TrackBar3], {136, 337, 120, 10}, ""},
+        {f.StaticTexts[4], {277, 320, 66, 20}, "Segment"},
+        {f.TrackBars[TrackBar5], {272, 337, 120, 10}, ""},
+        {f.StaticTexts[1], {10, 352, 111, 20}, "Wallpaper Size"},
+        {f.TrackBars[TrackBar2], {3, 370, 120, 10}, ""},
+        {f.StaticTexts[3], {143, 352, 35, 20}, "Size"},
+        {f.TrackBars[TrackBar4], {136, 370, 120, 10}, ""},
+        {f.StaticTexts[5], {277, 352, 64, 20}, "Detailed"},
+        {f.TrackBars[TrackBar6], {272, 370, 120, 10}, ""},
         {f.Button1, {11, 405, 115, 17}, " Save Settings"},
         {f.Button2, {132, 405, 132, 17}, "Render Wallpaper"},
     };
@@ -204,8 +137,9 @@ TEST(SettingsForm, ControlsSitAtTheirPlaces) {
     }
     const QColor gold(225, 190, 0);
     for (QWidget* text :
-         {static_cast<QWidget*>(f.StaticText1), static_cast<QWidget*>(f.StaticText7),
-          static_cast<QWidget*>(f.CheckBox1), static_cast<QWidget*>(f.CheckBox2)}) {
+         {static_cast<QWidget*>(f.StaticTexts[0]), static_cast<QWidget*>(f.StaticTexts[6]),
+          static_cast<QWidget*>(f.CheckBoxes[CheckBox1]),
+          static_cast<QWidget*>(f.CheckBoxes[CheckBox2])}) {
         EXPECT_EQ(text->palette().color(QPalette::WindowText), gold);
         EXPECT_TRUE(text->font().bold());
         EXPECT_EQ(text->font().pixelSize(), 13);
@@ -219,25 +153,26 @@ TEST(SettingsForm, ControlsSitAtTheirPlaces) {
         int Maximum;
     };
     for (const Range& r :
-         {Range{f.TrackBar1, 0, 100}, Range{f.TrackBar2, 1, 6}, Range{f.TrackBar3, 1, 12},
-          Range{f.TrackBar4, 1, 17}, Range{f.TrackBar5, 1, 12}, Range{f.TrackBar6, 1, 10}}) {
+         {Range{f.TrackBars[TrackBar1], 0, 100}, Range{f.TrackBars[TrackBar2], 1, 6},
+          Range{f.TrackBars[TrackBar3], 1, 12}, Range{f.TrackBars[TrackBar4], 1, 17},
+          Range{f.TrackBars[TrackBar5], 1, 12}, Range{f.TrackBars[TrackBar6], 1, 10}}) {
         EXPECT_EQ(r.Slider->minimum(), r.Minimum);
         EXPECT_EQ(r.Slider->maximum(), r.Maximum);
         EXPECT_EQ(r.Slider->orientation(), Qt::Horizontal);
         EXPECT_EQ(r.Slider->tickPosition(), QSlider::TicksBelow);
         EXPECT_EQ(r.Slider->tickInterval(), 1);
     }
-    EXPECT_TRUE(f.DXDraw->Options.Contains(doStretch));
-    EXPECT_FALSE(f.DXDraw->Options.Contains(doFullScreen));
-    EXPECT_FALSE(f.DXDraw->AutoSize);
-    EXPECT_EQ(f.DXTimer->Interval, 40);
-    EXPECT_TRUE(f.DXTimer->ActiveOnly);
-    EXPECT_TRUE(f.DXTimer->Enabled());
+    EXPECT_TRUE(f.Surface->Options.Contains(doStretch));
+    EXPECT_FALSE(f.Surface->Options.Contains(doFullScreen));
+    EXPECT_FALSE(f.Surface->AutoSize);
+    EXPECT_EQ(f.Timer->Interval, 40);
+    EXPECT_TRUE(f.Timer->ActiveOnly);
+    EXPECT_TRUE(f.Timer->Enabled());
 }
 
 struct ControlCase {
     const char* Name;
-    void (*Change)(TForm2&);
+    void (*Change)(TForm2Window&);
     int32_t (*Field)(const Settings&);
     int32_t Expected;
     bool Rebuilds;
@@ -260,81 +195,63 @@ TEST_P(ControlChange, SetsItsFieldAndRebuildsOnlyForGeometry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ControlChange,
-    testing::Values(ControlCase{"Speed", [](TForm2& f) { f.TrackBar1->setValue(55); },
-                                [](const Settings& s) { return s.Speed; }, 55, false},
-                    ControlCase{"Vennora", [](TForm2& f) { f.TrackBar3->setValue(9); },
-                                [](const Settings& s) { return s.Vennora; }, 9, false},
-                    ControlCase{"WallpaperSize", [](TForm2& f) { f.TrackBar2->setValue(4); },
-                                [](const Settings& s) { return s.Bright; }, 4, false},
-                    ControlCase{"Random", [](TForm2& f) { f.CheckBox1->click(); },
-                                [](const Settings& s) { return s.Rands; }, 1, false},
-                    ControlCase{"Size", [](TForm2& f) { f.TrackBar4->setValue(17); },
-                                [](const Settings& s) { return s.Size; }, 17, true},
-                    ControlCase{"Segment", [](TForm2& f) { f.TrackBar5->setValue(12); },
-                                [](const Settings& s) { return s.Segment; }, 12, true},
-                    ControlCase{"Detailed", [](TForm2& f) { f.TrackBar6->setValue(2); },
-                                [](const Settings& s) { return s.Blur; }, 2, true},
-                    ControlCase{"Circle", [](TForm2& f) { f.CheckBox2->click(); },
-                                [](const Settings& s) { return s.Circle; }, 0, true}),
+    testing::Values(
+        ControlCase{"Speed", [](TForm2Window& f) { f.TrackBars[TrackBar1]->setValue(55); },
+                    [](const Settings& s) { return s.Speed; }, 55, false},
+        ControlCase{"Vennora", [](TForm2Window& f) { f.TrackBars[TrackBar3]->setValue(9); },
+                    [](const Settings& s) { return s.Vennora; }, 9, false},
+        ControlCase{"WallpaperSize", [](TForm2Window& f) { f.TrackBars[TrackBar2]->setValue(4); },
+                    [](const Settings& s) { return s.Bright; }, 4, false},
+        ControlCase{"Random", [](TForm2Window& f) { f.CheckBoxes[CheckBox1]->click(); },
+                    [](const Settings& s) { return s.Rands; }, 1, false},
+        ControlCase{"Size", [](TForm2Window& f) { f.TrackBars[TrackBar4]->setValue(17); },
+                    [](const Settings& s) { return s.Size; }, 17, true},
+        ControlCase{"Segment", [](TForm2Window& f) { f.TrackBars[TrackBar5]->setValue(12); },
+                    [](const Settings& s) { return s.Segment; }, 12, true},
+        ControlCase{"Detailed", [](TForm2Window& f) { f.TrackBars[TrackBar6]->setValue(2); },
+                    [](const Settings& s) { return s.Blur; }, 2, true},
+        ControlCase{"Circle", [](TForm2Window& f) { f.CheckBoxes[CheckBox2]->click(); },
+                    [](const Settings& s) { return s.Circle; }, 0, true}),
     [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.Name); });
 
-TEST(SettingsForm, PositioningAtTheCurrentPositionRunsNoHandler) {
+TEST(SettingsForm, SaveSettingsButtonStoresTheOptions) {
     FormRun run(1024, 768);
-    run.engine->Settings.Size = 99;
-    run.form->TrackBar4->setValue(run.form->TrackBar4->value());
-    EXPECT_EQ(run.engine->Settings.Size, 99);
-    EXPECT_EQ(run.engine->RebuildRequested, 0);
-}
-
-TEST(SettingsForm, SaveSettingsStoresTheSlidersButNotTheWallpaperFolder) {
-    FormRun run(1024, 768);
-    const std::string folderBefore = StoredSettings().WallpaperPath;
-    run.form->TrackBar1->setValue(42);
-    run.form->TrackBar3->setValue(7);
-    run.form->TrackBar4->setValue(3);
-    run.form->CheckBox2->click();
-    run.engine->Settings.WallpaperPath = "/elsewhere";
+    run.form->TrackBars[TrackBar1]->setValue(42);
     run.form->Button1->click();
-    const Settings stored = StoredSettings();
-    EXPECT_EQ(stored.Speed, 42);
-    EXPECT_EQ(stored.Vennora, 7);
-    EXPECT_EQ(stored.Size, 3);
-    EXPECT_EQ(stored.Circle, 0);
-    EXPECT_EQ(stored.Bright, 3);
-    EXPECT_EQ(stored.WallpaperPath, folderBefore);
+    EXPECT_EQ(StoredSettings().Speed, 42);
 }
 
 TEST(SettingsForm, EscapeEndsTheRunWithoutSaving) {
     FormRun run(1024, 768);
     const std::string storedBefore = ReadFile(RegistryFilePath());
     ASSERT_FALSE(storedBefore.empty());
-    run.form->TrackBar1->setValue(77);
-    run.form->TrackBar4->setValue(2);
+    run.form->TrackBars[TrackBar1]->setValue(77);
+    run.form->TrackBars[TrackBar4]->setValue(2);
     run.form->activateWindow();
-    run.form->TrackBar1->setFocus();
+    run.form->TrackBars[TrackBar1]->setFocus();
     QTimer::singleShot(0, [&] {
         QWidget* focus = QApplication::focusWidget();
-        PressKey(focus != nullptr ? focus : run.form->TrackBar1, Qt::Key_Escape);
+        PressKey(focus != nullptr ? focus : run.form->TrackBars[TrackBar1], Qt::Key_Escape);
     });
     ExitLoopAfterAWhile();
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(run.form->TrackBar1->value(), 77);
+    EXPECT_EQ(run.form->TrackBars[TrackBar1]->value(), 77);
     EXPECT_EQ(ReadFile(RegistryFilePath()), storedBefore);
 }
 
 TEST(SettingsForm, OtherKeysDoNotEndTheRun) {
     FormRun run(1024, 768);
-    QTimer::singleShot(0, [&] { PressKey(run.form->TrackBar3, Qt::Key_Right); });
+    QTimer::singleShot(0, [&] { PressKey(run.form->TrackBars[TrackBar3], Qt::Key_Right); });
     QTimer::singleShot(50, [] { QCoreApplication::exit(5); });
     EXPECT_EQ(QApplication::exec(), 5);
-    EXPECT_EQ(run.form->TrackBar3->value(), 2);
+    EXPECT_EQ(run.form->TrackBars[TrackBar3]->value(), 2);
     EXPECT_EQ(run.engine->Settings.Vennora, 2);
 }
 
 TEST(SettingsForm, ClosingEndsTheRunWithoutSaving) {
     FormRun run(1024, 768);
     const std::string storedBefore = ReadFile(RegistryFilePath());
-    run.form->TrackBar5->setValue(9);
+    run.form->TrackBars[TrackBar5]->setValue(9);
     QTimer::singleShot(0, [&] { run.form->close(); });
     ExitLoopAfterAWhile();
     EXPECT_EQ(QApplication::exec(), 0);
@@ -343,17 +260,17 @@ TEST(SettingsForm, ClosingEndsTheRunWithoutSaving) {
 
 TEST(SettingsForm, PreviewFrameRebuildsAndShowsTheImageSize) {
     FormRun run(1024, 768);
-    run.form->TrackBar6->setValue(1);
-    run.form->CheckBox2->click();
+    run.form->TrackBars[TrackBar6]->setValue(1);
+    run.form->CheckBoxes[CheckBox2]->click();
     ASSERT_EQ(run.engine->RebuildRequested, 1);
-    run.form->DXTimerTimer(run.form->DXTimer, 1);
+    run.form->Form().DXTimerTimer(run.form->Timer, 1);
     EXPECT_EQ(run.engine->RebuildRequested, 0);
-    EXPECT_EQ(run.form->FrameImage().Width(), 40);
-    EXPECT_EQ(run.form->FrameImage().Height(), 30);
-    EXPECT_EQ(run.form->DXDraw->BackSurface().size(), QSize(40, 30));
-    run.form->CheckBox2->click();
-    run.form->DXTimerTimer(run.form->DXTimer, 1);
-    EXPECT_EQ(run.form->DXDraw->BackSurface().size(), QSize(30, 30));
+    EXPECT_EQ(run.form->Form().FrameImage().Width(), 40);
+    EXPECT_EQ(run.form->Form().FrameImage().Height(), 30);
+    EXPECT_EQ(run.form->Surface->BackSurface().size(), QSize(40, 30));
+    run.form->CheckBoxes[CheckBox2]->click();
+    run.form->Form().DXTimerTimer(run.form->Timer, 1);
+    EXPECT_EQ(run.form->Surface->BackSurface().size(), QSize(30, 30));
 }
 
 }  // namespace

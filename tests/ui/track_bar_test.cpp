@@ -1,6 +1,6 @@
 // The settings form's slider: one tick mark per step under the thumb's positions, paging toward
 // a click beside the thumb (held: until the thumb reaches the pointer), dragging and keys.
-#include "config_ui/track_bar.h"
+#include "config_ui/track_bar_qt.h"
 #include "tests/ui/qt_test_application.h"
 
 #include <gtest/gtest.h>

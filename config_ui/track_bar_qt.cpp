@@ -1,6 +1,6 @@
 // TTrackBar: the pixel layout of groove, thumb and ticks in a 10-pixel-high control, the
 // mapping between values and columns, and dragging and paging with the mouse.
-#include "config_ui/track_bar.h"
+#include "config_ui/track_bar_qt.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "config_ui/form_look.h"
+#include "config_ui/form_look_qt.h"
 
 namespace {
 

@@ -1,0 +1,56 @@
+// The wallpaper save dialog's Qt window: its controls at their places, the user's actions
+// passed on to the shared TOKRightDlg, and what TOKRightDlg asks of its view.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "config_ui/unit3.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+
+/// The save dialog's window ("OKRightDlg"). Makes its controls and runs the dialog's
+/// creation, which shows it.
+class TOKRightDlgWindow : public QDialog, public TOKRightDlgView {
+    Q_OBJECT
+  public:
+    TOKRightDlgWindow(const WallpaperSaveLink& link, QWidget* parent);
+    ~TOKRightDlgWindow() override;
+
+    TOKRightDlg& Dialog() { return *dialog_; }
+
+    void ShowDialog() override;
+    void HideDialog() override;
+    std::string EditText() override;
+    void SetEditText(const std::string& text) override;
+    std::string Directory() override;
+    void ChangeDirectory(const std::string& path) override;
+    bool AskYesNo(const std::string& question) override;
+    void ShowError(const std::exception& error) override;
+
+    QLabel* StaticText1;
+    QLineEdit* Edit;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    TDriveComboBox* DriveComboBox1;
+    TDirectoryListBox* DirectoryListBox1;
+    TFileListBox* FileListBox1;
+
+  public slots:
+    /// Escape (and the dialog's own rejection) cancel.
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+
+    std::unique_ptr<TOKRightDlg> dialog_;
+};
