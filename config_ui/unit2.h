@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/error_box.h"
 #include "config_ui/unit3.h"
 
 struct EngineState;
@@ -213,11 +214,8 @@ class TForm2 {
   private:
     template <class F>
     void Guarded(F&& f) {
-        try {
-            f();
-        } catch (const std::exception& error) {
-            view_.ShowError(error);
-        }
+        ::Guarded(std::forward<F>(f),
+                  [this](const std::exception& error) { view_.ShowError(error); });
     }
     void RunTrackBarChange(TrackBarIndex index, int32_t position);
     void ShowSizeStatus();

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "app/error_box.h"
 #include "settings/settings.h"
 
 class TCustomDXTimer;
@@ -98,11 +99,8 @@ class TOKRightDlg {
   private:
     template <class F>
     void Guarded(F&& f) {
-        try {
-            f();
-        } catch (const std::exception& error) {
-            view_.ShowError(error);
-        }
+        ::Guarded(std::forward<F>(f),
+                  [this](const std::exception& error) { view_.ShowError(error); });
     }
     /// Hides the dialog, asks for a rebuild and restarts the preview when no other save
     /// dialog is still open.

@@ -1,12 +1,11 @@
 // Wallpaper file names: proposal, target file, the name rule and the replace test.
 #include "config_ui/wallpaper_names.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "present/frame_image.h"
 
@@ -14,8 +13,8 @@ namespace {
 
 /// Whether anything of that exact name is there: a file, a folder, a link (even a dangling one).
 bool NameTaken(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 bool IsForbiddenInFileName(char c) {
@@ -65,9 +64,10 @@ void RequireValidWallpaperName(const std::string& typedName, const std::string& 
 }
 
 bool WouldReplaceFile(const std::string& fileName) {
-    struct stat status {};
     if (!NameTaken(fileName)) {
         return false;
     }
-    return stat(fileName.c_str(), &status) != 0 || !S_ISDIR(status.st_mode);
+    // A dangling link is replaced too; only a folder (or a link to one) is not a file to replace.
+    std::error_code error;
+    return !std::filesystem::is_directory(std::filesystem::status(fileName, error));
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/error_box.h"
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/geometry.h"
@@ -60,11 +61,8 @@ TForm1::~TForm1() {
 
 template <class F>
 void TForm1::Handle(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        view_.ShowError(error);
-    }
+    ::Guarded(std::forward<F>(handler),
+              [this](const std::exception& error) { view_.ShowError(error); });
 }
 
 void TForm1::FormCreate() {
