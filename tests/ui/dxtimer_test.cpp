@@ -140,20 +140,23 @@ TEST(TDXTimer, EventLoopTicksNoCloserThanTheInterval) {
     char arg0[] = "test";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
-    TDXTimer timer(nullptr);
+    // The times compared are the clock readings the timer itself decides by: a reading taken in
+    // the handler would come a little after the check and could make two ticks look closer.
+    uint32_t lastReading = 0;
+    TDXTimer timer(nullptr, [&] { return lastReading = GetTickCount(); });
     timer.Interval = 30;
     timer.ActiveOnly = false;
     timer.SetEnabled(true);
     std::vector<uint32_t> times;
     timer.OnTimer = [&](TCustomDXTimer*, int32_t lagCount) {
         EXPECT_GE(lagCount, 1);
-        times.push_back(GetTickCount());
+        times.push_back(lastReading);
         if (times.size() == 4) {
             timer.SetEnabled(false);
             QApplication::quit();
         }
     };
-    const uint32_t enabled = GetTickCount();
+    const uint32_t enabled = lastReading;
     QApplication::exec();
     ASSERT_EQ(times.size(), 4u);
     EXPECT_GE(times[0] - enabled, 30u);
