@@ -1,6 +1,6 @@
-// Entry of vennora.scr, the Windows screen saver. So far it answers --version, renders stills
-// (--render) and runs the change-password mode (/a); the saver's other modes come with its
-// forms.
+// Entry of vennora.scr, the Windows screen saver: --version, stills (--render), the
+// change-password mode (/a), the preview (/p) and the full-screen saver (/s, no switch or any
+// other switch); the settings dialog (/c) comes with its form.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "preview/preview_window_win32.h"
 #include "run/password.h"
+#include "run/unit1_win32.h"
 
 namespace {
 
@@ -65,5 +66,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (startup.ModeLetter == 'P') {
         return RunPreview(startup.WindowHandle);
     }
-    return 1;
+    if (startup.ModeLetter == 'C') {
+        return 1;
+    }
+    return RunFullScreen();
 }

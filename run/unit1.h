@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/cursor.h"
+#include "run/password.h"
 
 struct EngineState;
 class TDIB;
@@ -37,7 +38,7 @@ class TForm1View {
     /// Ends the application's message loop with exit code 0.
     virtual void Terminate() = 0;
     /// The window's handle, handed to the host's password dialog as its owner.
-    virtual unsigned long WindowHandle() const = 0;
+    virtual HostWindow WindowHandle() const = 0;
     /// Shows `error.what()` in the application's error box.
     virtual void ShowError(const std::exception& error) = 0;
     /// Frees the keyboard and pointer that the window holds, for a dialog of the host.

@@ -57,8 +57,8 @@ void TForm1Window::Terminate() {
     QCoreApplication::exit(0);
 }
 
-unsigned long TForm1Window::WindowHandle() const {
-    return static_cast<unsigned long>(winId());
+HostWindow TForm1Window::WindowHandle() const {
+    return static_cast<HostWindow>(winId());
 }
 
 void TForm1Window::ShowError(const std::exception& error) {

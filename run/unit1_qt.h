@@ -34,7 +34,7 @@ class TForm1Window : public QWidget, public TForm1View {
     void ShowSurface() override;
     void Hide() override;
     void Terminate() override;
-    unsigned long WindowHandle() const override;
+    HostWindow WindowHandle() const override;
     void ShowError(const std::exception& error) override;
     void ReleaseInput() override;
     void TakeInput() override;

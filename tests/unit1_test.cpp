@@ -91,7 +91,7 @@ class FakeView : public TForm1View {
     void ShowSurface() override { calls.push_back("show surface"); }
     void Hide() override { calls.push_back("hide"); }
     void Terminate() override { calls.push_back("terminate"); }
-    unsigned long WindowHandle() const override { return 4660; }
+    HostWindow WindowHandle() const override { return 4660; }
     void ShowError(const std::exception& error) override {
         calls.push_back(std::string("error ") + error.what());
     }

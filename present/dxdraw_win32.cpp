@@ -1,0 +1,243 @@
+// The drawing surface on Windows: the back surface is a 32-bit top-down DIB filled row by row
+// from the frame image and stretched with StretchDIBits (COLORONCOLOR: nearest neighbour).
+#include "present/dxdraw_win32.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "present/frame_image.h"
+
+namespace {
+
+constexpr const char* BlackDesktopClassName = "VennoraBlackDesktop";
+
+/// Marks the surface busy for the life of the guard, so CanPresent and Present refuse.
+class BusyMark {
+  public:
+    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyMark() { busy_ = false; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+  private:
+    bool& busy_;
+};
+
+/// A window's device context, released with the owner.
+class WindowDC {
+  public:
+    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDC() {
+        if (dc_ != nullptr) {
+            ReleaseDC(window_, dc_);
+        }
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC Get() const { return dc_; }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
+
+std::runtime_error CannotBeMade(const char* what) {
+    return std::runtime_error(std::string(what) + " cannot be made");
+}
+
+RECT ClientRect(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client;
+}
+
+/// A black window over the whole desktop, below the full-screen window, when the desktop
+/// spans more than the primary monitor; null otherwise.
+OwnedWindow CoverOtherMonitors() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (left == 0 && top == 0 && width <= GetSystemMetrics(SM_CXSCREEN) &&
+        height <= GetSystemMetrics(SM_CYSCREEN)) {
+        return nullptr;
+    }
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = BlackDesktopClassName;
+    RegisterClassA(&windowClass);  // fails harmlessly when already registered
+    return OwnedWindow(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                       BlackDesktopClassName, "", WS_POPUP | WS_VISIBLE, left, top,
+                                       width, height, nullptr, nullptr, instance, nullptr));
+}
+
+}  // namespace
+
+TDXDraw::TDXDraw(HWND window) : window_(window) {}
+
+TDXDraw::~TDXDraw() {
+    Finalize();
+}
+
+void TDXDraw::Finalize() {
+    if (!initialized_) {
+        return;
+    }
+    BusyMark busy(busy_);
+    ReleaseFullScreen();
+    pixels_.clear();
+    backWidth_ = 0;
+    backHeight_ = 0;
+    initialized_ = false;
+}
+
+void TDXDraw::Initialize() {
+    Finalize();
+    if (window_ == nullptr) {
+        throw std::runtime_error("Form not found");
+    }
+    BusyMark busy(busy_);
+    const bool fullScreen = Options.Contains(doFullScreen);
+    if (fullScreen && (Display.Width <= 0 || Display.Height <= 0)) {
+        throw std::runtime_error("Display mode cannot be changed (" +
+                                 std::to_string(std::max(Display.Width, 0)) + "x" +
+                                 std::to_string(std::max(Display.Height, 0)) + " " +
+                                 std::to_string(Display.BitCount()) + "bit)");
+    }
+    try {
+        if (fullScreen) {
+            TakeFullScreen();
+        }
+        if (AutoSize) {
+            // Full screen stands in for the display mode: the surface has the mode's size and
+            // is stretched over the monitor.
+            const RECT client = ClientRect(window_);
+            SurfaceWidth = fullScreen ? Display.Width : client.right;
+            SurfaceHeight = fullScreen ? Display.Height : client.bottom;
+        }
+        CreateBackSurface(SurfaceWidth, SurfaceHeight);
+    } catch (...) {
+        // A failed start gives the screen back.
+        ReleaseFullScreen();
+        throw;
+    }
+    initialized_ = true;
+}
+
+bool TDXDraw::CanPresent() {
+    if (!initialized_ || busy_ || pixels_.empty()) {
+        return false;
+    }
+    // Full-screen use is lost when the window was taken off the screen.
+    return !fullScreen_ || (IsWindowVisible(window_) && !IsIconic(window_));
+}
+
+void TDXDraw::ClearSurface(uint32_t color) {
+    std::fill(pixels_.begin(), pixels_.end(), color & 0xFFFFFFu);
+}
+
+void TDXDraw::LoadImage(const TDIB& image) {
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    if (width <= 0 || height <= 0) {
+        // An empty frame shows black. Releasing the surface instead would make CanPresent
+        // false for good, and the saver would take every key for a lost surface.
+        CreateBackSurface(1, 1);
+        return;
+    }
+    if (backWidth_ != width || backHeight_ != height) {
+        CreateBackSurface(width, height);
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* source = image.RowData(y);
+        uint32_t* target = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x, source += 3) {
+            target[x] = uint32_t{source[2]} << 16 | uint32_t{source[1]} << 8 | source[0];
+        }
+    }
+}
+
+void TDXDraw::Present() {
+    // doWaitVBlank: GDI offers no vertical-blank wait, so none is made.
+    if (CanPresent()) {
+        const WindowDC dc(window_);
+        if (dc.Get() != nullptr) {
+            Paint(dc.Get());
+        }
+    }
+}
+
+void TDXDraw::Paint(HDC dc) {
+    const RECT client = ClientRect(window_);
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    if (!initialized_ || busy_ || pixels_.empty()) {
+        FillRect(dc, &client, black);
+        return;
+    }
+    const RECT target = TargetRect();
+    if (target.left > 0 || target.top > 0 || target.right < client.right ||
+        target.bottom < client.bottom) {
+        FillRect(dc, &client, black);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = backWidth_;
+    info.bmiHeader.biHeight = -backHeight_;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, target.left, target.top, target.right - target.left,
+                  target.bottom - target.top, 0, 0, backWidth_, backHeight_, pixels_.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
+void TDXDraw::Resized() {
+    if (AutoSize && !fullScreen_) {
+        const RECT client = ClientRect(window_);
+        SurfaceWidth = client.right;
+        SurfaceHeight = client.bottom;
+    }
+}
+
+void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
+    backWidth_ = std::max(width, 1);
+    backHeight_ = std::max(height, 1);
+    try {
+        pixels_.assign(static_cast<size_t>(backWidth_) * static_cast<size_t>(backHeight_), 0);
+    } catch (const std::bad_alloc&) {
+        throw CannotBeMade("Surface");
+    }
+}
+
+RECT TDXDraw::TargetRect() const {
+    const RECT client = ClientRect(window_);
+    if (Options.Contains(doStretch)) {
+        return client;
+    }
+    RECT target{0, 0, backWidth_, backHeight_};
+    if (Options.Contains(doCenter)) {
+        OffsetRect(&target, (client.right - backWidth_) / 2, (client.bottom - backHeight_) / 2);
+    }
+    return target;
+}
+
+void TDXDraw::TakeFullScreen() {
+    blackDesktop_ = CoverOtherMonitors();
+    // A frameless popup over the primary monitor, above every other window.
+    SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                 GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
+    fullScreen_ = true;
+}
+
+void TDXDraw::ReleaseFullScreen() {
+    blackDesktop_.reset();
+    fullScreen_ = false;
+}

@@ -1,0 +1,61 @@
+// The drawing surface on Windows: a window's client area showing an off-screen back surface
+// that takes the frame image, in a window or over the whole primary monitor.
+#pragma once
+
+#include <windows.h>
+#undef LoadImage
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "present/dxdraw.h"
+
+class TDIB;
+
+/// Owns a window and destroys it with the owner.
+struct WindowDestroyer {
+    void operator()(HWND window) const { DestroyWindow(window); }
+};
+using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
+/// The drawing surface of a window. Full-screen use makes the window a topmost popup covering
+/// the primary monitor (the rest of the desktop gets a black window) and shows the back surface
+/// stretched over it with nearest-neighbour scaling; the display mode itself is never changed.
+class TDXDraw : public TCustomDXDraw {
+  public:
+    /// `window` (may be null: Initialize then fails) outlives the surface.
+    explicit TDXDraw(HWND window);
+    ~TDXDraw() override;
+
+    void Finalize() override;
+    void Initialize() override;
+    bool CanPresent() override;
+    void ClearSurface(uint32_t color) override;
+    void LoadImage(const TDIB& image) override;
+    void Present() override;
+
+    /// Draws the back surface (black where it has none) into `dc` over the client area.
+    void Paint(HDC dc);
+    /// The client area changed size: with AutoSize and outside full screen the surface follows.
+    void Resized();
+
+    bool Initialized() const { return initialized_; }
+
+  private:
+    void TakeFullScreen();
+    void ReleaseFullScreen();
+    void CreateBackSurface(int32_t width, int32_t height);
+    RECT TargetRect() const;
+
+    HWND window_;
+    /// 0x00RRGGBB pixels, top row first.
+    std::vector<uint32_t> pixels_;
+    int32_t backWidth_ = 0;
+    int32_t backHeight_ = 0;
+    bool initialized_ = false;
+    bool busy_ = false;
+    bool fullScreen_ = false;
+    OwnedWindow blackDesktop_;
+};

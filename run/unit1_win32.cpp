@@ -1,0 +1,200 @@
+// The full-screen saver's Windows window: its class, its components, and the messages and calls
+// it passes between the system and TForm1.
+#include "run/unit1_win32.h"
+
+#include "app/error_box.h"
+#include "engine/engine_state.h"
+#include "engine/numeric.h"
+
+namespace {
+
+constexpr const char* FormClassName = "VennoraFullScreen";
+
+void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = FormClassName;
+    RegisterClassA(&windowClass);
+}
+
+/// Whether the window in front belongs to this process.
+bool ApplicationActive() {
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
+           process == GetCurrentProcessId();
+}
+
+}  // namespace
+
+TForm1Window::TForm1Window(EngineState& engine) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterFormClass(instance, WindowProc);
+    window_.reset(CreateWindowExA(WS_EX_TOPMOST, FormClassName, "Full", WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, instance, this));
+    dxDraw_ = std::make_unique<TDXDraw>(window_.get());
+    dxTimer_ = std::make_unique<TDXTimer>(window_.get());
+    form_ = std::make_unique<TForm1>(engine, *this);
+    dxTimer_->Begin(ApplicationActive());
+    form_->FormCreate();
+}
+
+TForm1Window::~TForm1Window() {
+    form_.reset();
+    dxTimer_.reset();
+    dxDraw_.reset();
+    if (window_) {
+        // The window outlives its components no longer: its messages find nothing to call.
+        SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+    }
+}
+
+LRESULT CALLBACK TForm1Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TForm1Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self == nullptr || !self->form_) {
+        if (message == WM_DESTROY) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            OnKeyDown();
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove();
+            return 0;
+        case WM_TIMER:
+            OnTimer(wParam);
+            return 0;
+        case WM_ACTIVATEAPP:
+            OnActivateApp(wParam != FALSE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers the whole client area
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_SIZE:
+            dxDraw_->Resized();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(window_.get(), message, wParam, lParam);
+    }
+}
+
+void TForm1Window::OnKeyDown() {
+    form_->FormKeyDown();
+}
+
+void TForm1Window::OnMouseMove() {
+    form_->DXDrawMouseMove();
+}
+
+void TForm1Window::OnTimer(WPARAM timerId) {
+    if (timerId == TDXTimer::TimerId) {
+        dxTimer_->Check();
+    }
+}
+
+void TForm1Window::OnActivateApp(bool active) {
+    dxTimer_->SetApplicationActive(active);
+}
+
+void TForm1Window::OnPaint() {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window_.get(), &paint);
+    dxDraw_->Paint(dc);
+    EndPaint(window_.get(), &paint);
+}
+
+TCustomDXDraw& TForm1Window::Surface() {
+    return *dxDraw_;
+}
+
+TCustomDXTimer& TForm1Window::Timer() {
+    return *dxTimer_;
+}
+
+void TForm1Window::SetClientSize(int32_t width, int32_t height) {
+    RECT frame{0, 0, width, height};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(window_.get(), GWL_STYLE));
+    AdjustWindowRect(&frame, style, FALSE);
+    SetWindowPos(window_.get(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int32_t TForm1Window::ClientWidth() const {
+    RECT client{};
+    GetClientRect(window_.get(), &client);
+    return client.right;
+}
+
+int32_t TForm1Window::ClientHeight() const {
+    RECT client{};
+    GetClientRect(window_.get(), &client);
+    return client.bottom;
+}
+
+void TForm1Window::ShowSurface() {
+    ShowWindow(window_.get(), SW_SHOW);
+}
+
+void TForm1Window::Hide() {
+    ShowWindow(window_.get(), SW_HIDE);
+}
+
+void TForm1Window::Terminate() {
+    PostQuitMessage(0);
+}
+
+HostWindow TForm1Window::WindowHandle() const {
+    return window_.get();
+}
+
+void TForm1Window::ShowError(const std::exception& error) {
+    // The box runs a message loop of its own: no frames meanwhile.
+    ++dxTimer_->ModalDepth;
+    ShowErrorBox(error);
+    --dxTimer_->ModalDepth;
+}
+
+void TForm1Window::ReleaseInput() {
+    // The host's password dialog runs its own message loop.
+    ++dxTimer_->ModalDepth;
+}
+
+void TForm1Window::TakeInput() {
+    --dxTimer_->ModalDepth;
+}
+
+int RunFullScreen() {
+    // The engine's steps run in this thread's timer handling.
+    UseExtendedPrecision();
+    // The engine record's buffers are zero pages until the engine touches them.
+    auto engine = std::make_unique<EngineState>();
+    TForm1Window form(*engine);
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
