@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 class TDIB;
 
@@ -80,4 +81,28 @@ class TCustomDXDraw {
     virtual void LoadImage(const TDIB& image) = 0;
     /// Shows the back surface over the control's area (stretched with doStretch).
     virtual void Present() = 0;
+
+  protected:
+    /// Marks the surface busy for the life of the mark, so CanPresent and Present refuse.
+    class BusyMark {
+      public:
+        explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
+        ~BusyMark() { busy_ = false; }
+        BusyMark(const BusyMark&) = delete;
+        BusyMark& operator=(const BusyMark&) = delete;
+
+      private:
+        bool& busy_;
+    };
+
+    /// Initialize's first rule: full-screen use needs a display mode of some size. Throws
+    /// "Display mode cannot be changed (<w>x<h> <bits>bit)".
+    void CheckDisplayMode() const;
+    /// Initialize's size rule with AutoSize: full screen stands in for the display mode, so the
+    /// surface has the mode's size (and is stretched over the screen); in a window it has the
+    /// control's size.
+    void SizeSurfaceAutomatically(int32_t controlWidth, int32_t controlHeight);
 };
+
+/// The error of a surface that cannot be created: "<what> cannot be made".
+std::runtime_error CannotBeMade(const char* what);

@@ -21,26 +21,6 @@ TDXDraw::~TDXDraw() {
     Finalize();
 }
 
-namespace {
-
-/// Marks the surface busy for the life of the guard, so CanPresent and Present refuse.
-class BusyMark {
-  public:
-    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyMark() { busy_ = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-  private:
-    bool& busy_;
-};
-
-std::runtime_error CannotBeMade(const char* what) {
-    return std::runtime_error(std::string(what) + " cannot be made");
-}
-
-}  // namespace
-
 void TDXDraw::Finalize() {
     if (!initialized_) {
         return;
@@ -59,23 +39,13 @@ void TDXDraw::Initialize() {
         throw std::runtime_error("Form not found");
     }
     BusyMark busy(busy_);
+    CheckDisplayMode();
     const bool fullScreen = Options.Contains(doFullScreen);
-    if (fullScreen && (Display.Width <= 0 || Display.Height <= 0)) {
-        throw std::runtime_error("Display mode cannot be changed (" +
-                                 std::to_string(std::max(Display.Width, 0)) + "x" +
-                                 std::to_string(std::max(Display.Height, 0)) + " " +
-                                 std::to_string(Display.BitCount()) + "bit)");
-    }
     try {
         if (fullScreen) {
             TakeFullScreen();
         }
-        if (AutoSize) {
-            // Full screen stands in for the display mode: the surface has the mode's size and
-            // is stretched over the screen.
-            SurfaceWidth = fullScreen ? Display.Width : width();
-            SurfaceHeight = fullScreen ? Display.Height : height();
-        }
+        SizeSurfaceAutomatically(width(), height());
         if (window()->winId() == 0) {
             throw CannotBeMade("Primary Surface");
         }

@@ -12,18 +12,6 @@ namespace {
 
 constexpr const char* BlackDesktopClassName = "VennoraBlackDesktop";
 
-/// Marks the surface busy for the life of the guard, so CanPresent and Present refuse.
-class BusyMark {
-  public:
-    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyMark() { busy_ = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-  private:
-    bool& busy_;
-};
-
 /// A window's device context, released with the owner.
 class WindowDC {
   public:
@@ -41,10 +29,6 @@ class WindowDC {
     HWND window_;
     HDC dc_;
 };
-
-std::runtime_error CannotBeMade(const char* what) {
-    return std::runtime_error(std::string(what) + " cannot be made");
-}
 
 RECT ClientRect(HWND window) {
     RECT client{};
@@ -101,24 +85,14 @@ void TDXDraw::Initialize() {
         throw std::runtime_error("Form not found");
     }
     BusyMark busy(busy_);
+    CheckDisplayMode();
     const bool fullScreen = Options.Contains(doFullScreen);
-    if (fullScreen && (Display.Width <= 0 || Display.Height <= 0)) {
-        throw std::runtime_error("Display mode cannot be changed (" +
-                                 std::to_string(std::max(Display.Width, 0)) + "x" +
-                                 std::to_string(std::max(Display.Height, 0)) + " " +
-                                 std::to_string(Display.BitCount()) + "bit)");
-    }
     try {
         if (fullScreen) {
             TakeFullScreen();
         }
-        if (AutoSize) {
-            // Full screen stands in for the display mode: the surface has the mode's size and
-            // is stretched over the monitor.
-            const RECT client = ClientRect(window_);
-            SurfaceWidth = fullScreen ? Display.Width : client.right;
-            SurfaceHeight = fullScreen ? Display.Height : client.bottom;
-        }
+        const RECT client = ClientRect(window_);
+        SizeSurfaceAutomatically(client.right, client.bottom);
         CreateBackSurface(SurfaceWidth, SurfaceHeight);
     } catch (...) {
         // A failed start gives the screen back.

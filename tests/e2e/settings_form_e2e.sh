@@ -49,7 +49,13 @@ expected_header() {
 render_wallpaper() {
     xdotool mousemove --window "$form_window" 198 413 click 1
     wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    # Without a window manager the dialog takes the focus itself, a moment after it shows; keys
+    # typed before that would reach the form.
+    local dialog=$window_id
+    wait_for 10 dialog_focused "$dialog" || true
 }
+
+dialog_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 
 case_render_and_save() {
     start_case render-and-save 1024x768
