@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "app/startup.h"
-#include "platform/x11_host.h"
+#include "platform/host_x11.h"
 
 void ShowErrorBox(const std::exception& error) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {

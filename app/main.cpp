@@ -11,7 +11,7 @@
 #include "app/usage.h"
 #include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
-#include "platform/x11_host.h"
+#include "platform/host_x11.h"
 #include "present/dxtimer_qt.h"
 #include "preview/preview_window_qt.h"
 #include "run/host_window.h"

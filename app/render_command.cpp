@@ -18,12 +18,12 @@
 #include "config_ui/unit2.h"
 #include "engine/animation.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/random.h"
 #include "engine/render_progress.h"
 #include "engine/wallpaper.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
-#include "present/frame_image.h"
 #include "present/png_file.h"
 #include "settings/settings.h"
 

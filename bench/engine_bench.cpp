@@ -9,12 +9,12 @@
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
 #include "engine/point_workers.h"
 #include "engine/wallpaper.h"
 #include "present/composition.h"
-#include "present/frame_image.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/geometry.h"
 #include "engine/random.h"
 #include "engine/wallpaper.h"
@@ -14,7 +15,6 @@
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
 #include "present/frame_handler.h"
-#include "present/frame_image.h"
 #include "settings/settings.h"
 
 int32_t& TrackBarSetting(Settings& settings, TrackBarIndex index) {

@@ -2,8 +2,8 @@
 #include "config_ui/unit3.h"
 
 #include "config_ui/wallpaper_names.h"
+#include "engine/frame_image.h"
 #include "present/dxtimer.h"
-#include "present/frame_image.h"
 
 std::string ReplaceQuestion(const std::string& shownName) {
     return shownName + " already exists. Do you want to replace it?";

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/wallpaper.h"
-#include "present/frame_image.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/frame_image.h"
 #include "engine/point_workers.h"
-#include "present/frame_image.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
 #include "engine/point_workers.h"
 #include "engine/render_progress.h"
-#include "present/frame_image.h"
 
 namespace {
 

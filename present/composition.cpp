@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 void ComposeFrame(const EngineState& engine, TDIB& image) {
     const int32_t width = image.Width();

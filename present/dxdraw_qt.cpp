@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "app/error_box.h"
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);

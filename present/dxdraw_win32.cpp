@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 namespace {
 

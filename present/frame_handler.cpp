@@ -4,9 +4,9 @@
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "present/composition.h"
 #include "present/dxdraw.h"
-#include "present/frame_image.h"
 
 void DXTimerTimer(EngineState& engine, TDIB& image, BaseSize base, TCustomDXDraw& draw) {
     // The step may resize the image, so the composition reads its size only afterwards.

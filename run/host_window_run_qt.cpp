@@ -15,13 +15,13 @@
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
 #include "platform/screen_metrics.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 #include "present/frame_handler.h"
-#include "present/frame_image.h"
 #include "run/host_window_x11.h"
 #include "settings/settings.h"
 

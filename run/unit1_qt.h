@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/x11_host.h"
+#include "platform/host_x11.h"
 #include "run/unit1.h"
 
 struct EngineState;

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/engine_state.h"
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 namespace {
 

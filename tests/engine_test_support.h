@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/frame_image.h"
 #include "engine/numeric.h"
-#include "present/frame_image.h"
 
 /// A new frame image with its bit count set, as a form makes it before the first Seg.
 inline TDIB FreshImage() {

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/frame_image.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
-#include "present/frame_image.h"
 #include "settings/settings.h"
 
 /// A fresh HOME, XDG_CONFIG_HOME and working directory, removed afterwards.

@@ -1,5 +1,5 @@
 // Tests of the frame image TDIB: sizes, row layout, row access errors, and its bitmap files.
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/point_workers.h"
-#include "present/frame_image.h"
 #include "tests/engine_test_support.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "platform/cursor.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
-#include "present/frame_image.h"
 #include "settings/settings.h"
 
 extern char** environ;

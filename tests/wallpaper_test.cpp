@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
-#include "present/frame_image.h"
 #include "tests/engine_test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/frame_image.h"
 #include "platform/cursor.h"
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
-#include "present/frame_image.h"
 #include "settings/settings.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "config_ui/file_lists_qt.h"
 #include "config_ui/unit2_qt.h"
 #include "config_ui/unit3_qt.h"
+#include "engine/frame_image.h"
 #include "engine/random.h"
-#include "present/frame_image.h"
 #include "present/png_file.h"
 #include "tests/ui/settings_form_fixture.h"
 

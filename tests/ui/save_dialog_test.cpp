@@ -13,9 +13,9 @@
 #include "config_ui/file_lists_qt.h"
 #include "config_ui/unit2_qt.h"
 #include "config_ui/unit3_qt.h"
+#include "engine/frame_image.h"
 #include "engine/wallpaper.h"
 #include "present/dxtimer_qt.h"
-#include "present/frame_image.h"
 #include "tests/ui/settings_form_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QSlider>
 
 #include "config_ui/unit2_qt.h"
+#include "engine/frame_image.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
-#include "present/frame_image.h"
 #include "tests/ui/settings_form_fixture.h"
 
 namespace {

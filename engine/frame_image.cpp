@@ -1,5 +1,5 @@
 // The frame image: its pixel store, row access and bitmap file writer.
-#include "present/frame_image.h"
+#include "engine/frame_image.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The X11 side of the host stand-ins: what only a connection to the X server can answer.
-#include "platform/x11_host.h"
+#include "platform/host_x11.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The host layer's window-system side: screen metrics in device pixels, the cursor blanked over
 // the program's windows while the display counter is below zero, and the grabs handed over to a
 // dialog.
-#include "platform/x11_host.h"
+#include "platform/host_x11.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class DenseScreen : public testing::Test {
     }
 
     static inline const std::string config =
-        "/tmp/x11_host_test_screen." + std::to_string(getpid()) + ".json";
+        "/tmp/host_x11_test_screen." + std::to_string(getpid()) + ".json";
     bool dense = UseDenseScreen();
     int argc = 1;
     char arg0[8] = "test";
