@@ -26,7 +26,8 @@ constexpr uint8_t BadDrawableError = 9;
 /// Notices the end of the preview window when the host destroys its own: the child's
 /// DestroyNotify, or an error about either window. Such errors are expected then and kept quiet.
 /// Also gives the focus back to the host whenever the child is given it, as a disabled child
-/// never keeps it: keys typed meanwhile could not reach the host otherwise.
+/// never keeps it, and passes on to the host the keys that reach the child before that: the X
+/// server never lets a key travel above the focus window.
 class PreviewHostWatch : public QAbstractNativeEventFilter {
   public:
     PreviewHostWatch(PreviewQtSession& session, uint32_t host) : session_(session), host_(host) {}
@@ -45,6 +46,14 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
             if (focus->event == child_ && host_ != 0 &&
                 focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 HandFocusOn(child_, host_);
+            }
+            return false;
+        }
+        if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && host_ != 0) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            if (key->event == child_) {
+                PassKeyToHost(*key);
+                return true;
             }
             return false;
         }
@@ -68,6 +77,22 @@ class PreviewHostWatch : public QAbstractNativeEventFilter {
     }
 
   private:
+    /// Sends the key on to the host's window as if typed there; the child fills the host's
+    /// top left corner, so the positions stay.
+    void PassKeyToHost(xcb_key_press_event_t key) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) {
+            return;
+        }
+        const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+        key.event = host_;
+        key.child = XCB_NONE;
+        xcb_send_event(x11->connection(), false, host_,
+                       press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+        xcb_flush(x11->connection());
+    }
+
     void PostDestroy() {
         if (session_.Window != nullptr) {
             QCoreApplication::postEvent(session_.Window.get(), new QEvent(PreviewDestroy));
@@ -133,6 +158,9 @@ PreviewWindow* CreatePreviewWindow(PreviewQtSession& session, int32_t width, int
     window.setGeometry(0, 0, static_cast<int>(std::ceil(width / ratio)),
                        static_cast<int>(std::ceil(height / ratio)));
     window.create();
+    if (parent != 0) {
+        SelectKeyEvents(window.winId());
+    }
     SetWindowSize(window.winId(), width, height);
     StoreWindowName(window.winId(), parent != 0 ? "Dorivir_Vennora" : "Vorarodav");
     window.show();

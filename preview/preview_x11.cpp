@@ -56,6 +56,18 @@ void SetWindowSize(unsigned long window, int32_t width, int32_t height) {
     XFlush(display);
 }
 
+void SelectKeyEvents(unsigned long window) {
+    Display* display = QtXDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        XSelectInput(display, window, attributes.your_event_mask | KeyPressMask | KeyReleaseMask);
+        XFlush(display);
+    }
+}
+
 void HandFocusOn(unsigned long from, unsigned long to) {
     Display* display = QtXDisplay();
     if (display == nullptr) {

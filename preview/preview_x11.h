@@ -17,6 +17,10 @@ bool QueryWindowSize(uint32_t handle, int32_t& width, int32_t& height);
 /// own geometry.
 void SetWindowSize(unsigned long window, int32_t width, int32_t height);
 
+/// Has the window's key presses and releases reported (as input-transparent, it has none), so
+/// that keys typed while it has the focus can be passed on.
+void SelectKeyEvents(unsigned long window);
+
 /// Moves the keyboard focus from window `from` to window `to`, if `from` has it.
 void HandFocusOn(unsigned long from, unsigned long to);
 

@@ -104,19 +104,22 @@ case_key_press_ends_without_password() {
 
 # Inside a host the preview takes no input, as a disabled child: the host gets the clicks on it
 # and the keys typed, the pointer resting on the preview, while the host or the preview has the
-# focus, and the preview goes on (a key that reached it would end it, as no password is set).
+# focus (even before the preview hands it back), and the preview goes on (a key that reached it
+# would end it, as no password is set).
 case_host_keeps_its_input() {
     start_case "the host keeps its input" 640x480
     start_host
     start_preview_in_host
     wait_for 10 area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
     xdotool mousemove 100 80 click 1 click 3
-    local window key=a
+    # Each key is typed at once after the focus moves, before the preview can hand it back.
+    local window key=a round
     for window in "$host_id" "$child_id"; do
-        xdotool windowfocus "$window"
-        xdotool key "$key"
-        wait_for 5 grep -qx "key $key" "$work/case/host.out" ||
-            fail "a key typed while $window had the focus did not reach the host"
+        for round in 1 2 3 4 5; do
+            xdotool windowfocus "$window" key "$key"
+        done
+        wait_for 5 test "$(grep -c -x "key $key" "$work/case/host.out")" == 5 ||
+            fail "keys typed while $window had the focus did not all reach the host: $(grep -c -x "key $key" "$work/case/host.out") of 5"
         key=b
     done
     [[ $(grep -c -x -e 'click 1' -e 'click 3' "$work/case/host.out") == 2 ]] ||
