@@ -43,7 +43,7 @@ int RunFullScreen(QApplication& app) {
 int main(int argc, char** argv) {
     switch (FindInfoRequest(argc, argv)) {
         case InfoRequest::Help:
-            std::fputs(UsageText().c_str(), stdout);
+            std::fputs(UsageText(UsageSystem::Linux).c_str(), stdout);
             return 0;
         case InfoRequest::Version:
             std::fputs(VersionText().c_str(), stdout);

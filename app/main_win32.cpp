@@ -1,14 +1,14 @@
-// Entry of vennora.scr, the Windows screen saver: --version, stills (--render), the
+// Entry of vennora.scr, the Windows screen saver: --help, --version, stills (--render), the
 // change-password mode (/a), the preview (/p) and the full-screen saver (/s, no switch or any
 // other switch); the settings dialog (/c) comes with its form.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "app/render_command.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "preview/preview_window_win32.h"
 #include "run/password.h"
 #include "run/unit1_win32.h"
@@ -45,9 +45,14 @@ HWND WindowOf(uint32_t handle) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const int argc = __argc;
     const char* const* argv = __argv;
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    const InfoRequest info = FindInfoRequest(argc, argv);
+    if (info != InfoRequest::None) {
         UseParentConsoleForOutput();
-        std::printf("Vennora %s\n", VENNORA_VERSION);
+        if (info == InfoRequest::Help) {
+            std::fputs(UsageText(UsageSystem::Windows).c_str(), stdout);
+        } else {
+            std::printf("Vennora %s\n", VENNORA_VERSION);
+        }
         std::fflush(stdout);
         return 0;
     }

@@ -11,9 +11,13 @@ const char* VennoraVersion();
 enum class InfoRequest { None, Help, Version };
 InfoRequest FindInfoRequest(int argc, const char* const* argv);
 
-/// The usage: a line on how the switch is read, then one line per switch, each ending in a
-/// newline.
-std::string UsageText();
+/// The program whose usage is told: the Linux program or the Windows screen saver, which take
+/// different switches.
+enum class UsageSystem { Linux, Windows };
+
+/// The usage of the program on `system`: a line on how the switch is read, then one line per
+/// switch that program takes, each ending in a newline.
+std::string UsageText(UsageSystem system);
 
 /// "vennora <version>" and a newline.
 std::string VersionText();

@@ -76,7 +76,7 @@ LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnKeyDown();
             return 0;
         case WM_MOUSEMOVE:
-            OnMouseMove();
+            OnMouseMove(lParam);
             return 0;
         case WM_TIMER:
             OnTimer(wParam);
@@ -104,7 +104,13 @@ void TForm1Window::OnKeyDown() {
     form_->FormKeyDown();
 }
 
-void TForm1Window::OnMouseMove() {
+void TForm1Window::OnMouseMove(LPARAM position) {
+    // The system also sends a mouse message when the window under a resting pointer changes,
+    // as when the password dialog closes; only a pointer that moved is a movement.
+    if (lastMousePosition_ == position) {
+        return;
+    }
+    lastMousePosition_ = position;
     form_->DXDrawMouseMove();
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "present/dxdraw_win32.h"
 #include "present/dxtimer_win32.h"
@@ -38,7 +39,7 @@ class TForm1Window : public TForm1View {
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnKeyDown();
-    void OnMouseMove();
+    void OnMouseMove(LPARAM position);
     void OnTimer(WPARAM timerId);
     void OnActivateApp(bool active);
     void OnPaint();
@@ -47,6 +48,8 @@ class TForm1Window : public TForm1View {
     std::unique_ptr<TDXDraw> dxDraw_;
     std::unique_ptr<TDXTimer> dxTimer_;
     std::unique_ptr<TForm1> form_;
+    /// The client position of the last mouse message passed on, none before the first.
+    std::optional<LPARAM> lastMousePosition_;
 };
 
 /// The full-screen saver: its window and the message loop until the run ends. Returns the exit

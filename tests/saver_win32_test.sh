@@ -2,10 +2,13 @@
 # The Windows full-screen saver under Wine, on an X server and in a Wine prefix of its own: with
 # an empty registry key it stores the first-run settings, covers the screen with the moving
 # figure, and ends with exit code 0 on a key press or a mouse movement of more than 5 pixels,
-# not on a smaller one.
-# Usage: saver_win32_test.sh VENNORA_SCR
+# not on a smaller one. With the host's password setting on and the fake "PASSWORD.CPL" in the
+# system folder, each end attempt asks its VerifyScreenSavePwd with the saver's window as owner:
+# a refusal keeps the figure moving, an acceptance ends the run; with the setting off or without
+# the library one key ends it without asking.
+# Usage: saver_win32_test.sh VENNORA_SCR PASSWORD_FIXTURE_DIR
 set -euo pipefail
-scr=$1
+scr=$1 fixtures=$2
 # shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
 
@@ -72,3 +75,92 @@ begin=$(now_ms)
 expect_exit 5 0 "after a movement of 10 pixels"
 echo "   ended $(($(now_ms) - begin)) ms after the movement"
 echo "ok [$case_name]"
+
+# ---- The host's password check ----
+system32=$WINEPREFIX/drive_c/windows/system32
+calls_log=$work/calls.log
+FAKE_PASSWORD_LOG=$(winepath -w "$calls_log" 2>/dev/null | tr -d '\r')
+export FAKE_PASSWORD_LOG
+calls() { tr -d '\r' 2>/dev/null <"$calls_log" || true; }
+show_logs() {
+    show_file "$work/case/vennora.err" vennora
+    show_file "$calls_log" calls
+}
+asked() { (($(calls | grep -c '^VerifyScreenSavePwd') >= $1)); }
+answered() { (($(calls | grep -c '^unload PASSWORD.CPL') >= $1)); }
+
+# Starts a password case: the fake library in the system folder or not ("present", "absent"),
+# "ScreenSaveUsePassword" as a number (as the display settings store it), the library's answers,
+# an empty log.
+start_password_case() {
+    case_name=$1
+    if [[ $2 == present ]]; then
+        cp "$fixtures/PASSWORD.CPL" "$system32/password.cpl"
+    else
+        rm -f "$system32/password.cpl"
+    fi
+    wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d "$3" /f \
+        >/dev/null 2>&1 || fail "cannot set ScreenSaveUsePassword"
+    export FAKE_PASSWORD_ANSWERS=$4
+    rm -f "$calls_log"
+}
+
+# The log of `count` verifications, all with the same owner, each seeing the cursor shown and
+# the saver's window "Full" with the screen-saver flag set.
+expect_asked() {
+    local count=$1 expected="" i owner
+    owner=$(sed -n 's/^VerifyScreenSavePwd \([0-9]*\) .*/\1/p' "$calls_log" | head -1)
+    [[ -n $owner && $owner != 0 ]] || fail "no owner window handed to the library: $(calls)"
+    for ((i = 0; i < count; i++)); do
+        expected+="load PASSWORD.CPL"$'\n'"VerifyScreenSavePwd $owner cursor 0"$'\n'
+        expected+='owner "Full" saver running 1'$'\n'"unload PASSWORD.CPL"$'\n'
+    done
+    [[ $(calls)$'\n' == "$expected" ]] || fail "the library's log is not $count verification(s):
+$(calls)"
+}
+
+start_password_case "password refused, then accepted" present 1 01
+start_saver /s
+xdotool windowfocus "$window_id" sleep 0.2 key space
+wait_for 5 asked 1 || fail "a key press did not ask for the password"
+sleep 0.5
+running || fail "the saver ended although the password was refused"
+expect_asked 1
+picture_changes 640x480+0+0 0.5 1000 || fail "the figure stopped after the refusal"
+xdotool windowfocus "$window_id" sleep 0.2 key space
+expect_exit 5 0 "after the password was accepted"
+expect_asked 2
+echo "ok [$case_name]"
+
+# A dialog that closes uncovers the saver under a pointer that has not moved: that asks nothing.
+start_password_case "a refused movement asks again on the next movement only" present 1 001
+export FAKE_PASSWORD_DIALOG_MS=300
+start_saver /s
+xdotool mousemove 310 200
+wait_for 5 asked 1 || fail "a movement of 10 pixels did not ask for the password"
+# Without a window manager Wine takes up to 2 s to withdraw the closed window.
+wait_for 5 answered 1 || fail "the password dialog did not close"
+sleep 1
+running || fail "the saver ended although the password was refused"
+expect_asked 1
+xdotool mousemove 320 200
+wait_for 5 asked 2 || fail "the next movement did not ask again"
+wait_for 5 answered 2 || fail "the password dialog did not close"
+sleep 1
+running || fail "the saver ended although the password was refused twice"
+expect_asked 2
+xdotool windowfocus "$window_id" sleep 0.2 key space
+expect_exit 5 0 "after the password was accepted"
+expect_asked 3
+unset FAKE_PASSWORD_DIALOG_MS
+echo "ok [$case_name]"
+
+for setup in "password setting off|present 0" "password library absent|absent 1"; do
+    # shellcheck disable=SC2086
+    start_password_case "${setup%|*}" ${setup#*|} 0
+    start_saver /s
+    xdotool windowfocus "$window_id" sleep 0.2 key space
+    expect_exit 5 0 "after a key press"
+    [[ -z $(calls) ]] || fail "the library was asked: $(calls)"
+    echo "ok [$case_name]"
+done

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks vennora.scr as Windows sees it: a GUI program that needs only the system's own DLLs,
-# carries its version information, and prints its version for --version under Wine.
+# carries its version information, prints its version for --version and its usage for --help
+# under Wine: the Windows switches and --render's options, none of the Linux program's own.
 # Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION
 set -euo pipefail
 scr=$1 objdump=$2 version=$3
@@ -27,4 +28,13 @@ done
 
 output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
 [[ ${output%$'\r'} == "Vennora $version" ]] || fail "--version printed \"$output\""
-echo "vennora.scr $version: GUI program, system DLLs only, version information, --version"
+usage=$("$here/../scripts/wine-run.sh" "$scr" --help | tr -d '\r') || fail "--help exits with $?"
+[[ $(head -1 <<<"$usage") == "Usage: vennora.scr [switch]" ]] || fail "--help printed \"$usage\""
+for switch in "/s (or none)" /c "/p <window>" "/a <window>" "--render FILE" "--width W" \
+    "--seed MS" "--pattern N" "--random" --help --version; do
+    grep -qF -- "  $switch " <<<"$usage" || fail "--help does not list $switch: $usage"
+done
+for word in --root --window-id --speed --blur X11; do
+    grep -qF -- "$word" <<<"$usage" && fail "--help lists $word: $usage"
+done
+echo "vennora.scr $version: GUI program, system DLLs only, version information, --version, --help"

@@ -39,29 +39,89 @@ TEST(FindInfoRequest, OnlyAnExactFirstArgumentAsksForUsageOrVersion) {
     }
 }
 
-TEST(UsageText, ListsEverySwitchOnALineOfItsOwnWithItsOptionsBelow) {
-    const std::string text = UsageText();
+/// The usage's switch lines (the switch column) and its option lines (indented further).
+struct UsageLines {
+    std::vector<std::string> Switches;
+    std::string Options;
+};
+
+UsageLines SplitUsage(const std::string& text) {
     std::istringstream lines(text);
-    std::vector<std::string> switchLines;
-    std::string optionLines;
+    UsageLines usage;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("    ")) {
-            optionLines += line + "\n";
+            usage.Options += line + "\n";
         } else if (line.starts_with("  ")) {
-            switchLines.push_back(line.substr(2, line.find("  ", 2) - 2));
+            usage.Switches.push_back(line.substr(2, line.find("  ", 2) - 2));
         }
     }
-    const std::vector<std::string> expected = {"/s (or none)",  "/c",     "/p <window>",
-                                               "/a <window>",   "--root", "--window-id <id>",
-                                               "--render FILE", "--help", "--version"};
-    EXPECT_EQ(switchLines, expected) << text;
-    for (const char* option :
-         {"--width W", "--height H", "--seed MS", "--pattern N", "--size N", "--segment N",
-          "--circle", "--no-circle", "--random", "--speed N", "--blur N"}) {
-        EXPECT_NE(optionLines.find(option), std::string::npos) << option << " in\n" << text;
+    return usage;
+}
+
+TEST(UsageText, ListsEachProgramsSwitchesOnALineOfTheirOwnWithTheirOptionsBelow) {
+    const std::vector<const char*> renderOptions = {"--width W",   "--height H",  "--seed MS",
+                                                    "--pattern N", "--size N",    "--segment N",
+                                                    "--circle",    "--no-circle", "--random"};
+    const struct {
+        UsageSystem System;
+        const char* FirstLine;
+        std::vector<std::string> Switches;
+        std::vector<const char*> Options;
+        /// Words that must not appear: what the program does not take.
+        std::vector<const char*> Absent;
+    } cases[] = {
+        {UsageSystem::Linux,
+         "Usage: vennora [switch]\n",
+         {"/s (or none)", "/c", "/p <window>", "/a <window>", "--root", "--window-id <id>",
+          "--render FILE", "--help", "--version"},
+         {"--speed N", "--blur N"},
+         {"handle"}},
+        {UsageSystem::Windows,
+         "Usage: vennora.scr [switch]\n",
+         {"/s (or none)", "/c", "/p <window>", "/a <window>", "--render FILE", "--help",
+          "--version"},
+         {},
+         {"--root", "--window-id", "--speed", "--blur", "XSCREENSAVER", "X11", "SIGTERM"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = UsageText(c.System);
+        const UsageLines usage = SplitUsage(text);
+        EXPECT_EQ(usage.Switches, c.Switches) << text;
+        std::vector<const char*> options = renderOptions;
+        options.insert(options.end(), c.Options.begin(), c.Options.end());
+        for (const char* option : options) {
+            EXPECT_NE(usage.Options.find(option), std::string::npos) << option << " in\n" << text;
+        }
+        for (const char* word : c.Absent) {
+            EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
+        }
+        EXPECT_TRUE(text.starts_with(c.FirstLine)) << text;
+        EXPECT_TRUE(text.ends_with("\n"));
     }
-    EXPECT_TRUE(text.starts_with("Usage: vennora")) << text;
-    EXPECT_TRUE(text.ends_with("\n"));
+}
+
+// Each program's descriptions start in one column, two blanks after its longest switch.
+TEST(UsageText, AlignsEachProgramsDescriptionsInOneColumn) {
+    for (const UsageSystem system : {UsageSystem::Linux, UsageSystem::Windows}) {
+        const std::string text = UsageText(system);
+        std::istringstream lines(text);
+        std::vector<size_t> columns;
+        size_t widest = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("  ")) {
+                continue;
+            }
+            const size_t end = line.find("  ", line.find_first_not_of(' '));
+            const size_t column = line.find_first_not_of(' ', end);
+            ASSERT_NE(column, std::string::npos) << line;
+            widest = std::max(widest, end);
+            columns.push_back(column);
+        }
+        ASSERT_FALSE(columns.empty()) << text;
+        for (const size_t column : columns) {
+            EXPECT_EQ(column, widest + 2) << text;
+        }
+    }
 }
 
 TEST(VersionText, NamesTheProgramAndTheProjectVersion) {
