@@ -2,7 +2,7 @@
 # the script's work folder whose processes end with the script, one X server for the script,
 # and vennora.scr started in the background. Sourced after e2e_lib.sh; the script sets `scr`
 # to the program.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # work comes from e2e_lib.sh, scr from the script
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop_wine() { wineserver -k 2>/dev/null || true; }
