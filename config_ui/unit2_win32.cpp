@@ -214,6 +214,9 @@ LRESULT TForm2Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_ACTIVATEAPP:
             dxTimer_->SetApplicationActive(wParam != FALSE);
             return 0;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
         case WM_CLOSE:
             form_->FormClose();
             return 0;
@@ -295,6 +298,18 @@ void TForm2Window::OnDrawButton(const DRAWITEMSTRUCT& item) {
         RECT focus = item.rcItem;
         InflateRect(&focus, -3, -3);
         DrawFocusRect(item.hDC, &focus);
+    }
+}
+
+void TForm2Window::OnActivate(bool active) {
+    // The control that had the focus gets it back with the form, as in a dialog.
+    if (!active) {
+        const HWND focus = GetFocus();
+        focusBeforeDeactivation_ = IsChild(window_.get(), focus) ? focus : nullptr;
+    } else if (focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)) {
+        SetFocus(focusBeforeDeactivation_);
+    } else {
+        SetFocus(window_.get());
     }
 }
 

@@ -56,6 +56,7 @@ class TForm2Window : public TForm2View {
     void OnCommand(int id, int code);
     LRESULT OnControlColour(HDC dc);
     void OnDrawButton(const DRAWITEMSTRUCT& item);
+    void OnActivate(bool active);
     void OnTimer(WPARAM timerId);
 
     OwnedWindow window_;
@@ -67,6 +68,7 @@ class TForm2Window : public TForm2View {
     std::array<HWND, StaticTextLayouts.size()> staticTexts_{};
     std::array<HWND, ButtonLayouts.size()> buttons_{};
     HCURSOR cursorBeforeBusy_ = nullptr;
+    HWND focusBeforeDeactivation_ = nullptr;
     std::unique_ptr<TDXDraw> dxDraw_;
     std::unique_ptr<TDXTimer> dxTimer_;
     std::unique_ptr<TForm2> form_;
