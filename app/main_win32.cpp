@@ -1,6 +1,6 @@
 // Entry of vennora.scr, the Windows screen saver: --help, --version, stills (--render), the
-// change-password mode (/a), the preview (/p) and the full-screen saver (/s, no switch or any
-// other switch); the settings dialog (/c) comes with its form.
+// change-password mode (/a), the preview (/p), the settings form (/c) and the full-screen
+// saver (/s, no switch or any other switch).
 #include <windows.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
+#include "config_ui/unit2_win32.h"
 #include "preview/preview_window_win32.h"
 #include "run/password.h"
 #include "run/unit1_win32.h"
@@ -72,7 +73,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return RunPreview(startup.WindowHandle);
     }
     if (startup.ModeLetter == 'C') {
-        return 1;
+        return RunSettingsForm();
     }
     return RunFullScreen();
 }

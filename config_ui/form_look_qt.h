@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include "config_ui/form_look.h"
+
 /// A bold font of the named family with the given character height in pixels. Families not
 /// installed are matched to the nearest face by the font system ("Arial" to Liberation Sans).
 /// "MS Sans Serif", a Windows bitmap face, is asked for as "Arial" where it is not installed:
@@ -22,12 +24,20 @@ inline QFont BoldFont(const char* family, int pixelHeight) {
     return font;
 }
 
+inline QFont BoldFont(const BoldFontLook& look) {
+    return BoldFont(look.Family, look.PixelHeight);
+}
+
+inline QColor ToQColor(const ColourLook& colour) {
+    return QColor(colour.Red, colour.Green, colour.Blue);
+}
+
 /// The settings form's text colour: red 225, green 190, blue 0.
 inline QColor SettingsTextColor() {
-    return QColor(225, 190, 0);
+    return ToQColor(SettingsTextColour);
 }
 
 /// Caption colour of the settings form's buttons: the classic dark 3D shadow colour.
 inline QColor ButtonTextColor() {
-    return QColor(64, 64, 64);
+    return ToQColor(ButtonTextColour);
 }

@@ -32,7 +32,7 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 
 /// A label or check box in the form's bold gold lettering.
 void GiveTextLook(QWidget* widget) {
-    widget->setFont(BoldFont("MS Sans Serif", 13));
+    widget->setFont(BoldFont(ControlFontLook));
     SetTextColor(widget, SettingsTextColor());
 }
 
@@ -85,7 +85,7 @@ void TForm2Window::BuildControls() {
     look.setColor(QPalette::Window, Qt::black);
     setPalette(look);
     setAutoFillBackground(true);
-    setFont(BoldFont("Arial", 16));
+    setFont(BoldFont(FormFontLook));
     setFixedSize(SettingsFormWidth, SettingsFormHeight);
 
     Surface = new TDXDraw(this);
@@ -107,7 +107,7 @@ void TForm2Window::BuildControls() {
     for (size_t i = 0; i < ButtonLayouts.size(); ++i) {
         auto* button = new QPushButton(QString::fromLatin1(ButtonLayouts[i].Caption), this);
         Place(button, ButtonLayouts[i].Place);
-        button->setFont(BoldFont("MS Sans Serif", 13));
+        button->setFont(BoldFont(ControlFontLook));
         // Buttons keep the dark 3D shadow colour for their captions.
         QPalette buttonLook = button->palette();
         buttonLook.setColor(QPalette::ButtonText, ButtonTextColor());

@@ -44,7 +44,7 @@ void TOKRightDlgWindow::BuildControls() {
     setPalette(look);
     setAutoFillBackground(true);
 
-    const QFont labelFont = BoldFont("Arial", 16);
+    const QFont labelFont = BoldFont(FormFontLook);
     StaticText1 = new QLabel(QString::fromLatin1(SaveDialogStaticText1.Caption), this);
     Place(StaticText1, SaveDialogStaticText1);
     StaticText1->setFont(labelFont);

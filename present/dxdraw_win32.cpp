@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* BlackDesktopClassName = "VennoraBlackDesktop";
+constexpr const char* SurfaceWindowClassName = "VennoraSurface";
 
 /// A window's device context, released with the owner.
 class WindowDC {
@@ -59,7 +60,49 @@ OwnedWindow CoverOtherMonitors() {
                                        width, height, nullptr, nullptr, instance, nullptr));
 }
 
+LRESULT CALLBACK SurfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers the whole client area
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            const HDC dc = BeginPaint(window, &paint);
+            auto* surface = reinterpret_cast<TDXDraw*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+            if (surface != nullptr) {
+                surface->Paint(dc);
+            } else {
+                FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            }
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            SetFocus(GetParent(window));
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
 }  // namespace
+
+OwnedWindow CreateSurfaceWindow(HWND parent, int left, int top, int width, int height) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = SurfaceWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = SurfaceWindowClassName;
+    RegisterClassA(&windowClass);  // fails harmlessly when already registered
+    return OwnedWindow(CreateWindowExA(0, SurfaceWindowClassName, "", WS_CHILD | WS_VISIBLE, left,
+                                       top, width, height, parent, nullptr, instance, nullptr));
+}
+
+void ShowSurfaceIn(HWND surfaceWindow, TDXDraw* surface) {
+    SetWindowLongPtrA(surfaceWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(surface));
+    InvalidateRect(surfaceWindow, nullptr, FALSE);
+}
 
 TDXDraw::TDXDraw(HWND window) : window_(window) {}
 

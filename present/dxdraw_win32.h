@@ -1,5 +1,6 @@
 // The drawing surface on Windows: a window's client area showing an off-screen back surface
-// that takes the frame image, in a window or over the whole primary monitor.
+// that takes the frame image, in a window or over the whole primary monitor; and a child
+// window that holds a surface on a form.
 #pragma once
 
 #include <windows.h>
@@ -59,3 +60,11 @@ class TDXDraw : public TCustomDXDraw {
     bool fullScreen_ = false;
     OwnedWindow blackDesktop_;
 };
+
+/// Makes a child window of `parent` at the given place (client coordinates of `parent`) to
+/// hold a surface: it paints the surface given to ShowSurfaceIn, black without one, and a
+/// click in it gives `parent` the keyboard focus.
+OwnedWindow CreateSurfaceWindow(HWND parent, int left, int top, int width, int height);
+/// Lets a window made by CreateSurfaceWindow paint `surface` (null: none), which outlives
+/// that or is withdrawn first.
+void ShowSurfaceIn(HWND surfaceWindow, TDXDraw* surface);

@@ -8,21 +8,12 @@ set -euo pipefail
 scr=$1 host=$2
 # shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
-
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() { wineserver -k 2>/dev/null || true; }
-cleanup_hooks+=(stop_wine)
+# shellcheck source-path=SCRIPTDIR source=e2e/wine_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e/wine_lib.sh"
 
 show_logs() {
     show_file "$work/case/vennora.err" vennora 20
     show_file "$work/host.out" host
-}
-
-# Starts vennora.scr under Wine in the background with the given arguments; sets vennora_pid.
-start_scr() {
-    wine "$scr" "$@" </dev/null >"$work/case/vennora.out" 2>"$work/case/vennora.err" &
-    vennora_pid=$!
-    background+=("$vennora_pid")
 }
 
 # Whether the host's area (200 x 150 at 40, 30) shows mostly its magenta background; leaves its
@@ -55,10 +46,7 @@ start_host_and_preview() {
 }
 host_reports() { tr -d '\r' <"$work/host.out" | grep -qx "$1"; }
 
-start_case "Wine prefix" 640x480
-begin=$(now_ms)
-wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
-echo "ok [Wine prefix] made in $(($(now_ms) - begin)) ms"
+start_wine 640x480
 
 # Wine 8 draws nothing into a child window whose top-level window belongs to another process
 # (such a child has no drawing surface of its own there), so the host reports what it holds and

@@ -11,17 +11,8 @@ set -euo pipefail
 scr=$1 fixtures=$2
 # shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
-
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() { wineserver -k 2>/dev/null || true; }
-cleanup_hooks+=(stop_wine)
-
-# Starts vennora.scr under Wine in the background with the given arguments; sets vennora_pid.
-start_scr() {
-    wine "$scr" "$@" </dev/null >"$work/case/vennora.out" 2>"$work/case/vennora.err" &
-    vennora_pid=$!
-    background+=("$vennora_pid")
-}
+# shellcheck source-path=SCRIPTDIR source=e2e/wine_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e/wine_lib.sh"
 
 # Starts the saver with the pointer at 300, 200 and waits until its window covers the screen
 # and shows the figure; sets window_id.
@@ -36,10 +27,7 @@ start_saver() {
     echo "   figure shown $(($(now_ms) - begin)) ms after the start"
 }
 
-start_case "Wine prefix" 640x480
-begin=$(now_ms)
-wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
-echo "ok [Wine prefix] made in $(($(now_ms) - begin)) ms"
+start_wine 640x480
 
 case_name="/s with an empty registry key"
 wine reg delete 'HKCU\Software\Dorivir_Vennora' /f >/dev/null 2>&1 || true

@@ -1,0 +1,371 @@
+// The settings form's Windows window: its class, its comctl32 and standard controls at their
+// places, the messages passed on to TForm2's handlers, and the form's message loop.
+#include "config_ui/unit2_win32.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/error_box.h"
+#include "config_ui/form_look.h"
+#include "config_ui/unit3_win32.h"
+#include "engine/engine_state.h"
+#include "engine/numeric.h"
+
+namespace {
+
+constexpr const char* FormClassName = "VennoraSettingsForm";
+
+/// Control ids: one range per kind of control, clear of IDOK and IDCANCEL.
+constexpr int TrackBarId = 100;
+constexpr int CheckBoxId = 110;
+constexpr int StaticTextId = 120;
+constexpr int ButtonId = 130;
+
+/// A fixed single border, a caption, the system menu and a minimise box.
+constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+/// The form takes Tab among its controls like a dialog.
+constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
+
+COLORREF ToColorRef(const ColourLook& colour) {
+    return RGB(colour.Red, colour.Green, colour.Blue);
+}
+
+OwnedFont MakeBoldFont(const BoldFontLook& look) {
+    // A negative height asks for the character height rather than the cell height.
+    return OwnedFont(CreateFontA(-look.PixelHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, look.Family));
+}
+
+void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = FormClassName;
+    RegisterClassA(&windowClass);  // fails harmlessly when already registered
+}
+
+/// Whether the window in front belongs to this process.
+bool ApplicationActive() {
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
+           process == GetCurrentProcessId();
+}
+
+/// The window's text width in pixels in the font it draws with.
+int TextWidth(HWND window, const std::string& text) {
+    const HDC dc = GetDC(window);
+    if (dc == nullptr) {
+        return 0;
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (before != nullptr) {
+        SelectObject(dc, before);
+    }
+    ReleaseDC(window, dc);
+    return extent.cx;
+}
+
+}  // namespace
+
+int RunSettingsForm() {
+    // The engine's steps run in this thread's timer handling.
+    UseExtendedPrecision();
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The engine record's buffers are zero pages until the engine touches them.
+    auto engine = std::make_unique<EngineState>();
+    TForm2Window form(*engine);
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (!form.PreTranslateMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+TForm2Window::TForm2Window(EngineState& engine)
+    : controlFont_(MakeBoldFont(ControlFontLook)),
+      background_(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterFormClass(instance, WindowProc);
+    RECT frame{0, 0, SettingsFormWidth, SettingsFormHeight};
+    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    // Centred on the screen.
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    window_.reset(CreateWindowExA(FormExStyle, FormClassName, SettingsFormCaption, FormStyle, left,
+                                  top, width, height, nullptr, nullptr, instance, this));
+    BuildControls();
+    dxDraw_ = std::make_unique<TDXDraw>(surfaceWindow_.get());
+    ShowSurfaceIn(surfaceWindow_.get(), dxDraw_.get());
+    dxTimer_ = std::make_unique<TDXTimer>(window_.get());
+    form_ = std::make_unique<TForm2>(engine, *this);
+    form_->FormCreate();
+    ShowWindow(window_.get(), SW_SHOW);
+    UpdateWindow(window_.get());
+    // Without a window manager the new window is not made the foreground one by itself.
+    SetForegroundWindow(window_.get());
+    SetFocus(window_.get());
+    dxTimer_->Begin(ApplicationActive());
+}
+
+TForm2Window::~TForm2Window() {
+    form_.reset();
+    dxTimer_.reset();
+    if (surfaceWindow_) {
+        ShowSurfaceIn(surfaceWindow_.get(), nullptr);
+    }
+    dxDraw_.reset();
+    if (window_) {
+        // The window outlives its components no longer: its messages find nothing to call.
+        SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+    }
+    // The controls go with the window, before the font they use.
+    surfaceWindow_.reset();
+    window_.reset();
+}
+
+HWND TForm2Window::MakeControl(const char* className, const char* caption, DWORD style,
+                               const ControlPlace& place, int id) {
+    const HWND control = CreateWindowExA(
+        0, className, caption, WS_CHILD | WS_VISIBLE | style, place.Left, place.Top, place.Width,
+        place.Height, window_.get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_.get()), FALSE);
+    return control;
+}
+
+void TForm2Window::BuildControls() {
+    surfaceWindow_ = CreateSurfaceWindow(window_.get(), DXDrawPlace.Left, DXDrawPlace.Top,
+                                         DXDrawPlace.Width, DXDrawPlace.Height);
+    for (int i = 0; i < CheckBoxCount; ++i) {
+        checkBoxes_[i] =
+            MakeControl("BUTTON", CheckBoxLayouts[i].Caption, BS_AUTOCHECKBOX | WS_TABSTOP,
+                        CheckBoxLayouts[i].Place, CheckBoxId + i);
+    }
+    for (size_t i = 0; i < staticTexts_.size(); ++i) {
+        staticTexts_[i] =
+            MakeControl("STATIC", StaticTextLayouts[i].Caption, SS_LEFT | SS_NOPREFIX,
+                        StaticTextLayouts[i].Place, StaticTextId + static_cast<int>(i));
+    }
+    // Horizontal, one tick per step below, one step per arrow key and two per page.
+    for (int i = 0; i < TrackBarCount; ++i) {
+        const TrackBarLayout& layout = TrackBarLayouts[i];
+        const HWND bar =
+            MakeControl(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | WS_TABSTOP,
+                        layout.Place, TrackBarId + i);
+        SendMessageA(bar, TBM_SETRANGEMIN, FALSE, layout.Minimum);
+        SendMessageA(bar, TBM_SETRANGEMAX, FALSE, layout.Maximum);
+        SendMessageA(bar, TBM_SETTICFREQ, 1, 0);
+        SendMessageA(bar, TBM_SETLINESIZE, 0, 1);
+        SendMessageA(bar, TBM_SETPAGESIZE, 0, 2);
+        SendMessageA(bar, TBM_SETPOS, TRUE, layout.Minimum);
+        trackBars_[i] = bar;
+    }
+    // Drawn here, to keep the dark 3D shadow colour for the captions.
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i] = MakeControl("BUTTON", ButtonLayouts[i].Caption, BS_OWNERDRAW | WS_TABSTOP,
+                                  ButtonLayouts[i].Place, ButtonId + static_cast<int>(i));
+    }
+}
+
+LRESULT CALLBACK TForm2Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TForm2Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self == nullptr || !self->form_) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm2Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_HSCROLL:
+            OnScroll(reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return OnControlColour(reinterpret_cast<HDC>(wParam));
+        case WM_DRAWITEM:
+            OnDrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_TIMER:
+            OnTimer(wParam);
+            return 0;
+        case WM_ACTIVATEAPP:
+            dxTimer_->SetApplicationActive(wParam != FALSE);
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_CLOSE:
+            form_->FormClose();
+            return 0;
+        default:
+            return DefWindowProcA(window_.get(), message, wParam, lParam);
+    }
+}
+
+bool TForm2Window::PreTranslateMessage(MSG& message) {
+    if (message.hwnd == nullptr) {
+        return false;
+    }
+    const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (root == window_.get()) {
+        // Key preview: the form sees a key pressed in any of its controls first.
+        if (message.message == WM_KEYDOWN && form_->FormKeyDown(static_cast<int>(message.wParam))) {
+            return true;
+        }
+        return IsDialogMessageA(root, &message) != FALSE;
+    }
+    if (root != nullptr && GetWindow(root, GW_OWNER) == window_.get()) {
+        return IsDialogMessageA(root, &message) != FALSE;
+    }
+    return false;
+}
+
+void TForm2Window::OnScroll(HWND control) {
+    const auto found = std::find(trackBars_.begin(), trackBars_.end(), control);
+    if (control == nullptr || found == trackBars_.end()) {
+        return;
+    }
+    const auto index = static_cast<TrackBarIndex>(found - trackBars_.begin());
+    const auto position = static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0));
+    // The bar reports every step of a move and its end; the form hears of changes only.
+    if (position != form_->TrackBars().Position(index)) {
+        form_->TrackBarMoved(index, position);
+    }
+}
+
+void TForm2Window::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) {
+        return;
+    }
+    if (id >= CheckBoxId && id < CheckBoxId + CheckBoxCount) {
+        const auto index = static_cast<CheckBoxIndex>(id - CheckBoxId);
+        const bool checked = SendMessageA(checkBoxes_[index], BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (checked != form_->CheckBoxChecked(index)) {
+            form_->CheckBoxClicked(index, checked);
+        }
+    } else if (id == ButtonId) {
+        form_->Button1Click();
+    } else if (id == ButtonId + 1) {
+        form_->Button2Click();
+    }
+}
+
+LRESULT TForm2Window::OnControlColour(HDC dc) {
+    // Static texts, check boxes and track bars: gold lettering on the form's black.
+    SetTextColor(dc, ToColorRef(SettingsTextColour));
+    SetBkColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(background_);
+}
+
+void TForm2Window::OnDrawButton(const DRAWITEMSTRUCT& item) {
+    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+    RECT area = item.rcItem;
+    DrawFrameControl(item.hDC, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    char caption[64] = {};
+    GetWindowTextA(item.hwndItem, caption, sizeof caption);
+    if (pushed) {
+        OffsetRect(&area, 1, 1);
+    }
+    const HGDIOBJ before = SelectObject(item.hDC, controlFont_.get());
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, ToColorRef(ButtonTextColour));
+    DrawTextA(item.hDC, caption, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, before);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        RECT focus = item.rcItem;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(item.hDC, &focus);
+    }
+}
+
+void TForm2Window::OnActivate(bool active) {
+    // The control that had the focus gets it back with the form, as in a dialog.
+    if (!active) {
+        const HWND focus = GetFocus();
+        focusBeforeDeactivation_ = IsChild(window_.get(), focus) ? focus : nullptr;
+    } else if (focusBeforeDeactivation_ != nullptr && IsWindow(focusBeforeDeactivation_)) {
+        SetFocus(focusBeforeDeactivation_);
+    } else {
+        SetFocus(window_.get());
+    }
+}
+
+void TForm2Window::OnTimer(WPARAM timerId) {
+    if (timerId == TDXTimer::TimerId) {
+        dxTimer_->Check();
+    }
+}
+
+void TForm2Window::ShowTrackBarPosition(TrackBarIndex index, int32_t position) {
+    // A position set by a message is not reported back as a move.
+    SendMessageA(trackBars_[index], TBM_SETPOS, TRUE, position);
+}
+
+void TForm2Window::ShowCheckBoxChecked(CheckBoxIndex index, bool checked) {
+    // Nor is a check set by a message reported as a click.
+    SendMessageA(checkBoxes_[index], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TForm2Window::ShowSizeStatus(const std::string& text) {
+    const HWND status = staticTexts_[6];
+    SetWindowTextA(status, text.c_str());
+    // Like a self-sizing static text: the status may be wider than its first place.
+    const ControlPlace& place = StaticTextLayouts[6].Place;
+    SetWindowPos(status, nullptr, 0, 0, std::max(place.Width, TextWidth(status, text)),
+                 place.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(status, nullptr, TRUE);
+}
+
+void TForm2Window::ShowError(const std::exception& error) {
+    // The box runs a message loop of its own: no frames meanwhile.
+    ++dxTimer_->ModalDepth;
+    ShowErrorBox(error);
+    --dxTimer_->ModalDepth;
+}
+
+void TForm2Window::ShowBusy(bool busy) {
+    if (busy) {
+        cursorBeforeBusy_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    } else {
+        SetCursor(cursorBeforeBusy_);
+    }
+}
+
+void TForm2Window::OpenSaveDialog(const WallpaperSaveLink& link) {
+    OpenSaveDialogWindow(window_.get(), link);
+}
+
+void TForm2Window::EndApplication() {
+    PostQuitMessage(0);
+}
+
+TCustomDXDraw& TForm2Window::DXDraw() {
+    return *dxDraw_;
+}
+
+TCustomDXTimer& TForm2Window::DXTimer() {
+    return *dxTimer_;
+}

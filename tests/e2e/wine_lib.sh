@@ -1,0 +1,26 @@
+# Plumbing shared by the end-to-end scripts of the Windows program under Wine: a Wine prefix in
+# the script's work folder whose processes end with the script, one X server for the script,
+# and vennora.scr started in the background. Sourced after e2e_lib.sh; the script sets `scr`
+# to the program.
+# shellcheck shell=bash disable=SC2154 # work comes from e2e_lib.sh, scr from the script
+
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+stop_wine() { wineserver -k 2>/dev/null || true; }
+cleanup_hooks+=(stop_wine)
+
+# Starts an X server of the given size (e.g. 640x480) and makes the Wine prefix on it, as the
+# script's first case.
+start_wine() {
+    start_case "Wine prefix" "$1"
+    local begin
+    begin=$(now_ms)
+    wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+    echo "ok [Wine prefix] made in $(($(now_ms) - begin)) ms"
+}
+
+# Starts vennora.scr under Wine in the background with the given arguments; sets vennora_pid.
+start_scr() {
+    wine "$scr" "$@" </dev/null >"$work/case/vennora.out" 2>"$work/case/vennora.err" &
+    vennora_pid=$!
+    background+=("$vennora_pid")
+}
