@@ -1,13 +1,13 @@
-// The file-system lists of the wallpaper save dialog: mounted file systems, subfolders and the
-// files that match a mask, read with the POSIX calls.
+// The file-system lists of the wallpaper save dialog on Linux: mounted file systems, subfolders
+// and the files that match a mask, read with the POSIX calls.
 #include "config_ui/file_lists.h"
 
-#include <fnmatch.h>
-#include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -53,11 +53,6 @@ std::string DecodeMountField(const std::string& field) {
     return text;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    int order = strcasecmp(a.c_str(), b.c_str());
-    return order != 0 ? order < 0 : a < b;
-}
-
 }  // namespace
 
 std::vector<std::string> ParseMountPoints(const std::string& mountsText) {
@@ -91,14 +86,29 @@ std::string MountPointOf(const std::vector<std::string>& mountPoints,
     return best;
 }
 
-bool MatchesMask(const std::string& name, const std::string& mask) {
-    return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+std::vector<std::string> ListDrives() {
+    std::ifstream mounts("/proc/self/mounts");
+    std::stringstream text;
+    text << mounts.rdbuf();
+    std::vector<std::string> drives;
+    for (const std::string& mountPoint : ParseMountPoints(text.str())) {
+        std::error_code error;
+        if (fs::is_directory(mountPoint, error) && access(mountPoint.c_str(), R_OK | X_OK) == 0) {
+            drives.push_back(mountPoint);
+        }
+    }
+    return drives;
+}
+
+std::string DriveOf(const std::vector<std::string>& drives, const std::string& directory) {
+    const std::string mountPoint = MountPointOf(drives, directory);
+    return std::find(drives.begin(), drives.end(), mountPoint) != drives.end() ? mountPoint : "";
 }
 
 namespace {
 
-/// The names of the entries of `directory` that `keep` accepts, sorted ignoring case; an
-/// unreadable folder or entry is passed over.
+/// The names of the visible entries of `directory` that `keep` accepts, sorted ignoring case;
+/// hidden entries (a name starting with a dot) and unreadable folders or entries are passed over.
 template <class Keep>
 std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
     std::vector<std::string> names;
@@ -106,20 +116,20 @@ std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
     for (fs::directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         std::string name = it->path().filename().string();
-        if (keep(name, *it)) {
+        if (name[0] != '.' && keep(name, *it)) {
             names.push_back(name);
         }
     }
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    SortIgnoringCase(names);
     return names;
 }
 
 }  // namespace
 
 std::vector<std::string> ListSubdirectories(const std::string& directory) {
-    return ListEntries(directory, [](const std::string& name, const fs::directory_entry& entry) {
+    return ListEntries(directory, [](const std::string&, const fs::directory_entry& entry) {
         std::error_code error;
-        return name[0] != '.' && entry.is_directory(error);
+        return entry.is_directory(error);
     });
 }
 

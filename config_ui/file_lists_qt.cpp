@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/error_box.h"
@@ -57,24 +55,16 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
-    std::ifstream mounts("/proc/self/mounts");
-    std::stringstream text;
-    text << mounts.rdbuf();
-    for (const std::string& mountPoint : ParseMountPoints(text.str())) {
-        std::error_code error;
-        if (fs::is_directory(mountPoint, error) && access(mountPoint.c_str(), R_OK | X_OK) == 0) {
-            mountPoints_.push_back(mountPoint);
-            addItem(QString::fromStdString(mountPoint));
-        }
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), mountPoints_(ListDrives()) {
+    for (const std::string& mountPoint : mountPoints_) {
+        addItem(QString::fromStdString(mountPoint));
     }
     FollowDirectory(CurrentDirectory());
     connect(this, &QComboBox::activated, this, &TDriveComboBox::DriveChosen);
 }
 
 void TDriveComboBox::FollowDirectory(const std::string& directory) {
-    std::string mountPoint = MountPointOf(mountPoints_, directory);
-    auto it = std::find(mountPoints_.begin(), mountPoints_.end(), mountPoint);
+    auto it = std::find(mountPoints_.begin(), mountPoints_.end(), DriveOf(mountPoints_, directory));
     setCurrentIndex(it == mountPoints_.end() ? -1 : static_cast<int>(it - mountPoints_.begin()));
 }
 
@@ -100,7 +90,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
     if (chdir(path.c_str()) != 0) {
-        throw std::runtime_error("Cannot open the folder " + path + ": " + std::strerror(errno));
+        throw CannotOpenFolder(path, std::strerror(errno));
     }
     directory_ = CurrentDirectory();
     ReadDirectory();
@@ -133,28 +123,15 @@ void TDirectoryListBox::ReadDirectory() {
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    auto addFolder = [&](const std::string& label, const fs::path& path, int level,
-                         const QIcon& icon) {
-        auto* item = new QListWidgetItem(icon, QString::fromStdString(label), this);
-        item->setData(PathRole, QString::fromStdString(path.string()));
-        item->setData(LevelRole, level);
-        return item;
-    };
-    fs::path current(directory_);
-    fs::path walked = current.root_path();
-    int level = 0;
-    QListWidgetItem* currentItem = addFolder(walked.string(), walked, level, openIcon);
-    for (const fs::path& part : current.relative_path()) {
-        if (part.empty()) {
-            continue;
-        }
-        walked /= part;
-        currentItem = addFolder(part.string(), walked, ++level, openIcon);
+    const std::vector<DirectoryListItem> items =
+        DirectoryListItems(directory_, ListSubdirectories(directory_));
+    for (const DirectoryListItem& line : items) {
+        auto* item = new QListWidgetItem(line.OnPath ? openIcon : closedIcon,
+                                         QString::fromStdString(line.Label), this);
+        item->setData(PathRole, QString::fromStdString(line.Path));
+        item->setData(LevelRole, line.Level);
     }
-    for (const std::string& name : ListSubdirectories(directory_)) {
-        addFolder(name, current / name, level + 1, closedIcon);
-    }
-    setCurrentItem(currentItem);
+    setCurrentRow(static_cast<int>(CurrentDirectoryItem(items)));
 }
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {

@@ -1,11 +1,12 @@
-// The save dialog's file-system listings: mount points, the mount point of a folder, masks,
-// subfolders and matching files.
+// The save dialog's file-system listings: mount points, the mount point of a folder, masks, the
+// order of names, the folder list's lines, subfolders and matching files.
 #include "config_ui/file_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "tests/form_test_support.h"
 
@@ -31,11 +32,70 @@ TEST(FileLists, MountPointsKeepBrowsableFileSystemsRootFirst) {
     EXPECT_EQ(MountPointOf(points, "/var"), "/");
 }
 
-TEST(FileLists, MaskIgnoresCase) {
-    EXPECT_TRUE(MatchesMask("old.bmp", "*.bmp"));
-    EXPECT_TRUE(MatchesMask("OLD.BMP", "*.bmp"));
-    EXPECT_FALSE(MatchesMask("old.bmp.txt", "*.bmp"));
-    EXPECT_FALSE(MatchesMask("oldbmp", "*.bmp"));
+TEST(FileLists, MaskMatchesWildcardsIgnoringCase) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"old.bmp", "*.bmp", true},
+        {"OLD.BMP", "*.bmp", true},
+        {"old.bmp.txt", "*.bmp", false},
+        {"oldbmp", "*.bmp", false},
+        {"a.b.bmp", "*.bmp", true},
+        {".bmp", "*.bmp", true},
+        {"x.bmpx", "*.bmp", false},
+        {"Vennora7.bmp", "vennora?.BMP", true},
+        {"Vennora17.bmp", "vennora?.bmp", false},
+        {"abcabd", "*abd", true},
+        {"aXbXc", "a*b*c", true},
+        {"ab", "a*b*c", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"abc", "abc", true},
+        {"abc", "ab", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " against " << c.mask;
+    }
+}
+
+TEST(FileLists, NamesSortIgnoringCaseThenByBytes) {
+    std::vector<std::string> names{"b", "ab", "B", "a", "_x", "A", "a1"};
+    SortIgnoringCase(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"_x", "A", "a", "a1", "ab", "B", "b"}));
+}
+
+TEST(FileLists, FolderListShowsThePathThenItsSubfolders) {
+    const std::vector<DirectoryListItem> items = DirectoryListItems("/home/ann", {"x", "Y"});
+    const std::vector<std::tuple<std::string, std::string, int, bool>> expected{
+        {"/", "/", 0, true},
+        {"home", "/home", 1, true},
+        {"ann", "/home/ann", 2, true},
+        {"x", "/home/ann/x", 3, false},
+        {"Y", "/home/ann/Y", 3, false}};
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(std::tie(items[i].Label, items[i].Path, items[i].Level, items[i].OnPath),
+                  expected[i])
+            << "line " << i;
+    }
+    EXPECT_EQ(CurrentDirectoryItem(items), 2u);
+
+    const std::vector<DirectoryListItem> atRoot = DirectoryListItems("/", {"sub"});
+    ASSERT_EQ(atRoot.size(), 2u);
+    EXPECT_EQ(atRoot[1].Path, "/sub");
+    EXPECT_EQ(atRoot[1].Level, 1);
+    EXPECT_EQ(CurrentDirectoryItem(atRoot), 0u);
+    // A trailing slash names the same folder.
+    EXPECT_EQ(DirectoryListItems("/home/", {}).size(), 2u);
+}
+
+TEST(FileLists, DriveIsTheMountPointHoldingTheFolder) {
+    EXPECT_EQ(DriveOf({"/", "/home"}, "/home/ann"), "/home");
+    EXPECT_EQ(DriveOf({"/", "/home"}, "/homework"), "/");
+    EXPECT_EQ(DriveOf({"/home"}, "/var"), "");
 }
 
 TEST(FileLists, ListsVisibleSubfoldersAndMatchingFilesIgnoringCase) {

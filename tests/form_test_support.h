@@ -2,8 +2,10 @@
 // working directory per test, stored options, and a surface and timer without a display.
 #pragma once
 
+#ifndef _WIN32
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "present/dxtimer.h"
 #include "settings/settings.h"
 
+#ifndef _WIN32
 /// A fresh HOME, XDG_CONFIG_HOME and working directory, removed afterwards.
 class PrivateHome {
   public:
@@ -42,6 +45,7 @@ class PrivateHome {
     std::string root_;
     std::filesystem::path previous_;
 };
+#endif
 
 /// The whole content of a file; empty when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
