@@ -3,7 +3,6 @@
 // the process's current directory.
 #include "config_ui/unit3_win32.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
