@@ -131,7 +131,7 @@ TForm2Window::~TForm2Window() {
     dxDraw_.reset();
     if (window_) {
         // The window outlives its components no longer: its messages find nothing to call.
-        SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+        ForgetWindowObject(window_.get());
     }
     // The controls go with the window, before the font they use.
     surfaceWindow_.reset();
@@ -183,12 +183,7 @@ void TForm2Window::BuildControls() {
 }
 
 LRESULT CALLBACK TForm2Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TForm2Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = WindowObject<TForm2Window>(window, message, lParam);
     if (self == nullptr || !self->form_) {
         return DefWindowProcA(window, message, wParam, lParam);
     }

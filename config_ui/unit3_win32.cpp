@@ -10,6 +10,7 @@
 
 #include "app/error_box.h"
 #include "config_ui/file_lists.h"
+#include "platform/window_win32.h"
 
 namespace {
 
@@ -226,16 +227,13 @@ void TOKRightDlgWindow::FitDriveBoxHeight() {
 
 LRESULT CALLBACK TOKRightDlgWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        auto* self = static_cast<TOKRightDlgWindow*>(create->lpCreateParams);
+    auto* self = WindowObject<TOKRightDlgWindow>(window, message, lParam);
+    if (message == WM_NCCREATE && self != nullptr) {
         self->window_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<TOKRightDlgWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (message == WM_NCDESTROY) {
         // The owner's window is gone, and with it this dialog.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        ForgetWindowObject(window);
         if (self != nullptr && self->ownedByWindow_) {
             delete self;
         }

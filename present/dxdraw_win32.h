@@ -7,19 +7,12 @@
 #undef LoadImage
 
 #include <cstdint>
-#include <memory>
-#include <type_traits>
 #include <vector>
 
+#include "platform/window_win32.h"
 #include "present/dxdraw.h"
 
 class TDIB;
-
-/// Owns a window and destroys it with the owner.
-struct WindowDestroyer {
-    void operator()(HWND window) const { DestroyWindow(window); }
-};
-using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
 /// The drawing surface of a window. Full-screen use makes the window a topmost popup covering
 /// the primary monitor (the rest of the desktop gets a black window) and shows the back surface

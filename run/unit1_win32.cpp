@@ -48,17 +48,12 @@ TForm1Window::~TForm1Window() {
     dxDraw_.reset();
     if (window_) {
         // The window outlives its components no longer: its messages find nothing to call.
-        SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+        ForgetWindowObject(window_.get());
     }
 }
 
 LRESULT CALLBACK TForm1Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TForm1Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = WindowObject<TForm1Window>(window, message, lParam);
     if (self == nullptr || !self->form_) {
         if (message == WM_DESTROY) {
             PostQuitMessage(0);
