@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/render_command.h"
 #include "app/startup.h"
@@ -49,11 +50,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const InfoRequest info = FindInfoRequest(argc, argv);
     if (info != InfoRequest::None) {
         UseParentConsoleForOutput();
-        if (info == InfoRequest::Help) {
-            std::fputs(UsageText(UsageSystem::Windows).c_str(), stdout);
-        } else {
-            std::printf("Vennora %s\n", VENNORA_VERSION);
-        }
+        const std::string text =
+            info == InfoRequest::Help ? UsageText(UsageSystem::Windows) : VersionText();
+        std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         return 0;
     }

@@ -27,7 +27,7 @@ for value in "FileVersion" "ProductVersion" "$version" "vennora.scr"; do
 done
 
 output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
-[[ ${output%$'\r'} == "Vennora $version" ]] || fail "--version printed \"$output\""
+[[ ${output%$'\r'} == "vennora $version" ]] || fail "--version printed \"$output\""
 usage=$("$here/../scripts/wine-run.sh" "$scr" --help | tr -d '\r') || fail "--help exits with $?"
 [[ $(head -1 <<<"$usage") == "Usage: vennora.scr [switch]" ]] || fail "--help printed \"$usage\""
 for switch in "/s (or none)" /c "/p <window>" "/a <window>" "--render FILE" "--width W" \
