@@ -139,6 +139,33 @@ case_password_dialog_gets_the_input() {
     end_case
 }
 
+# A closing dialog uncovers the saver under a pointer that has not moved: that asks nothing; the
+# next real movement asks again.
+case_refused_movement_asks_on_the_next_movement() {
+    start_saver_case "a refused movement asks again on the next movement only"
+    export LD_LIBRARY_PATH=$password_libs/dialog FAKE_PASSWORD_LOG=$work/case/calls.log
+    write_password_setting 1
+    start_saver /s
+    local dialog='^Vennora password$' round
+    for round in 1 2; do
+        xdotool mousemove $((300 + 10 * round)) 200
+        wait_for 10 window_shown "$dialog" || fail "movement $round did not ask for the password"
+        xdotool search --name "$dialog" windowfocus
+        xdotool key Escape
+        wait_for 5 no_visible_window "$dialog" || fail "the dialog stays open"
+        sleep 1
+        expect_running "a refused password"
+        [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == "$round" ]] ||
+            fail "asked $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") times after $round movements"
+    done
+    xdotool key x
+    wait_for 10 window_shown "$dialog" || fail "no password dialog after a key press"
+    xdotool search --name "$dialog" windowfocus
+    xdotool key Return
+    expect_exit 30 0 "after an accepted password"
+    end_case
+}
+
 start_saver_case "a refused password keeps it running, an accepted one ends it"
 export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG=$work/case/calls.log
 write_password_setting 1
@@ -156,6 +183,7 @@ expect_exit 30 0 "after an accepted password"
 end_case
 
 case_password_dialog_gets_the_input
+case_refused_movement_asks_on_the_next_movement
 
 start_saver_case "a hand-edited Blur of 0 shows black, and one key press ends it"
 write_settings 10 100 1 10 5 0 0 1
