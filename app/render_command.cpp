@@ -24,6 +24,7 @@
 #include "engine/wallpaper.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/native_path.h"
 #include "present/png_file.h"
 #include "settings/settings.h"
 
@@ -115,16 +116,17 @@ class TerminalProgress : public RenderProgress {
 
 /// The folder the file goes into, when it cannot take a new file: a message, else empty.
 std::string FolderProblem(const std::string& file) {
-    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::filesystem::path folder = PathFromNative(file).parent_path();
     if (folder.empty()) {
         folder = ".";
     }
+    const std::string folderName = NativeFromPath(folder);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        return "cannot write " + file + ": there is no folder " + folder.string();
+        return "cannot write " + file + ": there is no folder " + folderName;
     }
-    if (!FolderAcceptsNewFiles(folder.string())) {
-        return "cannot write " + file + ": the folder " + folder.string() + " cannot be written";
+    if (!FolderAcceptsNewFiles(folderName)) {
+        return "cannot write " + file + ": the folder " + folderName + " cannot be written";
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/native_path.h"
+
 namespace {
 
 char LowerAscii(char c) {
@@ -44,19 +46,19 @@ std::vector<DirectoryListItem> DirectoryListItems(const std::string& directory,
                                                   const std::vector<std::string>& subfolders) {
     namespace fs = std::filesystem;
     std::vector<DirectoryListItem> items;
-    const fs::path current(directory);
+    const fs::path current = PathFromNative(directory);
     fs::path walked = current.root_path();
     int level = 0;
-    items.push_back({walked.string(), walked.string(), level, true});
+    items.push_back({NativeFromPath(walked), NativeFromPath(walked), level, true});
     for (const fs::path& part : current.relative_path()) {
         if (part.empty()) {
             continue;
         }
         walked /= part;
-        items.push_back({part.string(), walked.string(), ++level, true});
+        items.push_back({NativeFromPath(part), NativeFromPath(walked), ++level, true});
     }
     for (const std::string& name : subfolders) {
-        items.push_back({name, (walked / name).string(), level + 1, false});
+        items.push_back({name, NativeFromPath(walked / PathFromNative(name)), level + 1, false});
     }
     return items;
 }

@@ -8,13 +8,14 @@
 #include <system_error>
 
 #include "engine/frame_image.h"
+#include "platform/native_path.h"
 
 namespace {
 
 /// Whether anything of that exact name is there: a file, a folder, a link (even a dangling one).
 bool NameTaken(const std::string& path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathFromNative(path), error));
 }
 
 bool IsForbiddenInFileName(char c) {
@@ -25,11 +26,11 @@ bool IsForbiddenInFileName(char c) {
 }  // namespace
 
 std::string WallpaperFileName(const std::string& directory, const std::string& typedName) {
-    const std::filesystem::path name = typedName + WallpaperExtension;
+    const std::filesystem::path name = PathFromNative(typedName + WallpaperExtension);
     if (name.is_absolute()) {
-        return name.string();
+        return NativeFromPath(name);
     }
-    return (std::filesystem::path(directory) / name).string();
+    return NativeFromPath(PathFromNative(directory) / name);
 }
 
 std::string ProposedWallpaperName(const std::string& directory, int32_t counter) {
@@ -69,5 +70,5 @@ bool WouldReplaceFile(const std::string& fileName) {
     }
     // A dangling link is replaced too; only a folder (or a link to one) is not a file to replace.
     std::error_code error;
-    return !std::filesystem::is_directory(std::filesystem::status(fileName, error));
+    return !std::filesystem::is_directory(std::filesystem::status(PathFromNative(fileName), error));
 }

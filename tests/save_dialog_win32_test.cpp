@@ -431,6 +431,35 @@ TEST_F(SaveDialogWindows, ReplacingAFileAsksFirstAndNoWritesNothing) {
     EXPECT_FALSE(IsWindowVisible(dialog));
 }
 
+TEST_F(SaveDialogWindows, ANameBeyondAsciiAsksBeforeReplacingTheFileOfThatName) {
+    // Made with the wide calls; the dialog's name box and file calls use the ANSI code page.
+    const std::wstring wideName = L"\u20ACuro";
+    const HANDLE file = CreateFileW((folder_ / (wideName + L".bmp")).wstring().c_str(),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "keep", 4, &written, nullptr);
+    CloseHandle(file);
+    char typed[16] = {};
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideName.c_str(), -1, typed, sizeof typed,
+                        nullptr, &lost);
+    ASSERT_FALSE(lost) << "code page " << GetACP();
+
+    StorePath(Folder());
+    const HWND dialog = Open();
+    ScopedBoxAnswer no(IDNO);
+    Type(GetDlgItem(dialog, SaveDialogEditId), typed);
+    SendMessageA(GetDlgItem(dialog, SaveDialogOKBtnId), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_EQ(no.Texts().size(), 1u);
+    EXPECT_EQ(no.Texts()[0],
+              std::string(typed) + ".bmp already exists. Do you want to replace it?");
+    EXPECT_EQ(ReadFile(Folder() + "\\" + typed + ".bmp"), "keep");
+    EXPECT_EQ(counter_, 1);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
 TEST_F(SaveDialogWindows, TheMaskLeftInTheNameCannotBeAFile) {
     StorePath(Folder());
     const HWND dialog = Open();

@@ -4,6 +4,11 @@
 # controls show where the form's tables put them; track bars moved with mouse clicks, arrow and
 # page keys and a clicked check box are stored, exactly those values, by " Save Settings";
 # Escape, or closing the form with Alt+F4, ends it with exit code 0 and stores nothing.
+# "Render Wallpaper" opens the "Save Wallpaper" dialog on the default folder C:\Windows with the
+# first free Vennora<N>; Enter writes the still, byte for byte the one `vennora.scr --render`
+# makes of the same settings at the same (frozen) clock reading; a save to a taken name asks
+# first, and No (a real key) changes nothing; a folder chosen in the folder list is stored as
+# "Path_Wall"; when the dialog is left the preview runs again.
 # Usage: settings_form_win32_test.sh VENNORA_SCR
 set -euo pipefail
 scr=$1
@@ -96,6 +101,64 @@ move_track_bars() {
     xdotool key Prior
 }
 
+# A 32-bit number as little-endian hex digits.
+little() { printf '%08x' "$1" | sed -E 's/(..)(..)(..)(..)/\4\3\2\1/'; }
+
+# The header of a 24-bit bitmap file of WIDTH x HEIGHT pixels, as hex digits.
+bmp_header() {
+    local words=$(((24 * $1 + 31) / 32))
+    local stride=$((words * 4))
+    printf '424d%s0000000036000000' "$(little $((54 + stride * $2)))"
+    printf '28000000%s%s01001800' "$(little "$1")" "$(little "$2")"
+    printf '00000000%s%032d' "$(little $((stride * $2)))" 0
+}
+
+file_header() { head -c 54 "$1" | od -An -tx1 -v | tr -d ' \n'; }
+
+# Visible windows titled "Save Wallpaper": the dialog, and the question over it.
+save_windows() { xdotool search --onlyvisible --name '^Save Wallpaper$' 2>/dev/null | wc -l; }
+question_shown() { (($(save_windows) == 2)); }
+only_dialog_shown() { (($(save_windows) == 1)); }
+dialog_left() { (($(save_windows) == 0)); }
+
+# Clicks "Render Wallpaper" and waits for the dialog; sets dialog_window and checks its client
+# size. The dialog makes itself the active window right after it shows.
+render_wallpaper() {
+    click_at 198 413
+    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    dialog_window=$window_id
+    sleep 0.3
+    xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" ||
+        fail "no geometry of the dialog"
+    # shellcheck source=/dev/null
+    (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]]) ||
+        fail "the dialog's client area is not 415x262: $(tr '\n' ' ' <"$work/geometry")"
+}
+
+# Clicks at a point of the dialog's client area.
+click_in_dialog() { xdotool mousemove --window "$dialog_window" "$1" "$2" click "${@:3}" 1; }
+
+# Clicks into the dialog's name box and types a name over what it holds. Without a window manager
+# the keys go to the X window under the pointer, and Wine passes them on to the active window.
+type_name() {
+    click_in_dialog 150 20
+    xdotool key End shift+Home
+    xdotool type "$1"
+}
+
+# The wallpaper settings: Speed 0 (the figure stands still), Wallpaper Size 1 (640 x 480),
+# pattern 9, Size 13, Segment 4, Detailed 7, Random off, Ellipse; no "Path_Wall".
+store_wallpaper_settings() {
+    wine reg delete "$key" /f >/dev/null 2>&1 || true
+    {
+        printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Dorivir_Vennora]\r\n'
+        printf '"%s"=dword:%08x\r\n' Speed 0 Bright 1 Vennora 9 Size 13 Segment 4 Blur 7 Rands 0 \
+            Circle 1
+    } >"$work/case/wallpaper.reg"
+    (cd "$work/case" && wine regedit /s wallpaper.reg >/dev/null 2>&1) || fail "regedit failed"
+    [[ $(stored | wc -l) == 8 ]] || fail "the settings were not stored: $(stored)"
+}
+
 start_wine 1024x768
 
 case_name="first run, moved track bars and Random saved"
@@ -138,4 +201,56 @@ click_at 200 150
 xdotool key alt+F4
 expect_exit 10 0 "after Alt+F4"
 [[ $(stored) == "$saved" ]] || fail "closing stored: $(stored); before: $saved"
+echo "ok [$case_name]"
+
+case_name="Render Wallpaper and Save"
+store_wallpaper_settings
+windows=$WINEPREFIX/drive_c/windows
+printf 'earlier run' >"$windows/Vennora1.bmp"
+# The clock stands at 10:00:00.000 UTC for the form: the random numbers start from 36000000.
+LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
+    FAKETIME="2026-03-01 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 start_form
+render_wallpaper
+xdotool key Return
+wait_for 30 dialog_left || fail "the save dialog stays open after Enter"
+[[ -f $windows/Vennora2.bmp ]] || fail "no Vennora2.bmp: $(cd "$windows" && ls -- *.bmp)"
+[[ $(cat "$windows/Vennora1.bmp") == 'earlier run' ]] || fail "Vennora1.bmp was replaced"
+(($(stat -c %s "$windows/Vennora2.bmp") == 921654)) ||
+    fail "Vennora2.bmp has $(stat -c %s "$windows/Vennora2.bmp") bytes"
+[[ $(file_header "$windows/Vennora2.bmp") == "$(bmp_header 640 480)" ]] ||
+    fail "the header is $(file_header "$windows/Vennora2.bmp")"
+(($(brightest "$windows/Vennora2.bmp" 639x479+1+1) > 0)) || fail "the still is black"
+! stored | grep -q Path_Wall || fail "saving into the default folder stored it: $(stored)"
+wait_for 20 area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
+    fail "the preview does not come back"
+wine "$scr" --render 'C:\command.bmp' --seed 36000000 >"$work/case/render.out" 2>&1 ||
+    fail "vennora.scr --render failed: $(cat "$work/case/render.out")"
+cmp "$windows/Vennora2.bmp" "$WINEPREFIX/drive_c/command.bmp" >&2 ||
+    fail "the saved still differs from --render's with the same settings and seed"
+
+# Speed 2, so that the preview moves; a second still saved to the name the first took.
+click_at 100 342
+render_wallpaper
+cp "$windows/Vennora2.bmp" "$work/case/first.bmp"
+type_name Vennora2
+xdotool key Return
+wait_for 10 question_shown || fail "no question before replacing Vennora2.bmp"
+xdotool key n
+wait_for 10 only_dialog_shown || fail "No did not close the question, or closed the dialog"
+cmp -s "$windows/Vennora2.bmp" "$work/case/first.bmp" || fail "No replaced Vennora2.bmp"
+# A double-click on the folder list's first line, the drive's root, moves there.
+click_in_dialog 40 80 --repeat 2 --delay 100
+type_name still
+click_in_dialog 369 21
+wait_for 30 dialog_left || fail "the save dialog stays open after Save"
+[[ $(file_header "$WINEPREFIX/drive_c/still.bmp") == "$(bmp_header 640 480)" ]] ||
+    fail "C:\\still.bmp is not a 640 x 480 still"
+stored | grep -qxF "    Path_Wall    REG_SZ    C:\\" ||
+    fail "the new folder is not stored: $(stored)"
+picture_changes "400x300+$X+$Y" 0.5 1000 || fail "the preview does not animate again"
+running || fail "saving ended the form"
+click_at 200 150
+xdotool key Escape
+expect_exit 10 0 "after Escape"
+rm -f "$windows/Vennora1.bmp" "$windows/Vennora2.bmp"
 echo "ok [$case_name]"

@@ -76,6 +76,16 @@ TEST_F(WallpaperFolder, ReplacingMeansAnythingButAFolder) {
     EXPECT_FALSE(WouldReplaceFile(folder + "/gone/old.bmp"));
 }
 
+TEST_F(WallpaperFolder, NamesBeyondAsciiKeepTheirBytes) {
+    // UTF-8, as the file system holds it; "\xC2\x80" would be U+0080 read as Latin-1.
+    for (const std::string name : {"\xE2\x82\xACuro", "caf\xC3\xA9", "\xC2\x80raw"}) {
+        Touch(name + ".bmp");
+        EXPECT_EQ(WallpaperFileName(folder, name), folder + "/" + name + ".bmp");
+        EXPECT_TRUE(WouldReplaceFile(WallpaperFileName(folder, name))) << name;
+    }
+    EXPECT_FALSE(WouldReplaceFile(WallpaperFileName(folder, "\x80raw")));
+}
+
 TEST(WallpaperNames, TypedNameGetsTheExtensionBelowTheFolder) {
     const struct {
         const char* Typed;
