@@ -5,8 +5,12 @@
 #endif
 
 extern "C" {
-const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __asan_default_options() {
+    return "detect_leaks=1:halt_on_error=1";
+}
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 const char* __lsan_default_options() {
     return "print_suppressions=0:suppressions=" VENNORA_LSAN_SUPPRESSIONS;
 }
