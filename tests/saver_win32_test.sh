@@ -124,19 +124,15 @@ echo "ok [$case_name]"
 start_password_case "a refused movement asks again on the next movement only" present 1 001
 export FAKE_PASSWORD_DIALOG_MS=300
 start_saver /s
-xdotool mousemove 310 200
-wait_for 5 asked 1 || fail "a movement of 10 pixels did not ask for the password"
-# Without a window manager Wine takes up to 2 s to withdraw the closed window.
-wait_for 5 answered 1 || fail "the password dialog did not close"
-sleep 1
-running || fail "the saver ended although the password was refused"
-expect_asked 1
-xdotool mousemove 320 200
-wait_for 5 asked 2 || fail "the next movement did not ask again"
-wait_for 5 answered 2 || fail "the password dialog did not close"
-sleep 1
-running || fail "the saver ended although the password was refused twice"
-expect_asked 2
+for round in 1 2; do
+    xdotool mousemove $((300 + 10 * round)) 200
+    wait_for 5 asked "$round" || fail "movement $round did not ask for the password"
+    # Without a window manager Wine takes up to 2 s to withdraw the closed window.
+    wait_for 5 answered "$round" || fail "the password dialog did not close"
+    sleep 1
+    running || fail "the saver ended although the password was refused"
+    expect_asked "$round"
+done
 xdotool windowfocus "$window_id" sleep 0.2 key space
 expect_exit 5 0 "after the password was accepted"
 expect_asked 3
