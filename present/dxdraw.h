@@ -81,8 +81,47 @@ class TCustomDXDraw {
     virtual void LoadImage(const TDIB& image) = 0;
     /// Shows the back surface over the control's area (stretched with doStretch).
     virtual void Present() = 0;
+};
+
+/// The surface a toolkit's control shows: the order of the steps that start and stop it and the
+/// rules around them, the same on every toolkit. A toolkit supplies the steps themselves.
+class TDXDrawControl : public TCustomDXDraw {
+  public:
+    /// Gives up full-screen use and releases the back surface, marked busy meanwhile.
+    void Finalize() override;
+    /// Finalizes, then, marked busy: the form check, the display-mode check, full screen with
+    /// doFullScreen, the automatic size and a black back surface. A failure after full screen
+    /// was taken gives the screen back.
+    void Initialize() override;
+    /// Initialised, not busy, a back surface, and in full-screen use the form still shown.
+    bool CanPresent() override;
+
+    bool Initialized() const { return initialized_; }
 
   protected:
+    /// Whether the back surface can be drawn now (initialised, not busy, a surface there).
+    bool CanDraw() const { return initialized_ && !busy_ && HasBackSurface(); }
+    bool Busy() const { return busy_; }
+    bool FullScreen() const { return fullScreen_; }
+    /// The control took a new size: with AutoSize and outside full screen the surface follows.
+    void ControlResized(int32_t controlWidth, int32_t controlHeight);
+
+    /// Whether the control sits on a form; Initialize throws "Form not found" otherwise.
+    virtual bool HasForm() const = 0;
+    /// The control's client size in pixels.
+    virtual void ControlSize(int32_t& width, int32_t& height) const = 0;
+    /// Makes the control's form cover the primary screen above every other window.
+    virtual void TakeFullScreen() = 0;
+    /// Gives the screen back after TakeFullScreen.
+    virtual void ReleaseFullScreen() = 0;
+    /// Whether the form taken for full screen is still shown.
+    virtual bool FullScreenShown() const = 0;
+    /// Makes a black back surface of at least 1 x 1. Throws CannotBeMade.
+    virtual void CreateBackSurface(int32_t width, int32_t height) = 0;
+    virtual void ReleaseBackSurface() = 0;
+    virtual bool HasBackSurface() const = 0;
+
+  private:
     /// Marks the surface busy for the life of the mark, so CanPresent and Present refuse.
     class BusyMark {
       public:
@@ -102,6 +141,11 @@ class TCustomDXDraw {
     /// surface has the mode's size (and is stretched over the screen); in a window it has the
     /// control's size.
     void SizeSurfaceAutomatically(int32_t controlWidth, int32_t controlHeight);
+    void LeaveFullScreen();
+
+    bool initialized_ = false;
+    bool busy_ = false;
+    bool fullScreen_ = false;
 };
 
 /// The error of a surface that cannot be created: "<what> cannot be made".

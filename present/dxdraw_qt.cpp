@@ -21,50 +21,31 @@ TDXDraw::~TDXDraw() {
     Finalize();
 }
 
-void TDXDraw::Finalize() {
-    if (!initialized_) {
-        return;
-    }
-    BusyMark busy(busy_);
-    ReleaseFullScreen();
-    backSurface_ = QImage();
-    initialized_ = false;
-}
-
 void TDXDraw::Initialize() {
     // Once asked for explicitly, the first show no longer initialises by itself.
     autoInitializeTried_ = true;
-    Finalize();
-    if (parentWidget() == nullptr) {
-        throw std::runtime_error("Form not found");
-    }
-    BusyMark busy(busy_);
-    CheckDisplayMode();
-    const bool fullScreen = Options.Contains(doFullScreen);
-    try {
-        if (fullScreen) {
-            TakeFullScreen();
-        }
-        SizeSurfaceAutomatically(width(), height());
-        if (window()->winId() == 0) {
-            throw CannotBeMade("Primary Surface");
-        }
-        CreateBackSurface(SurfaceWidth, SurfaceHeight);
-    } catch (...) {
-        // A failed start gives the screen, keyboard and pointer back.
-        ReleaseFullScreen();
-        throw;
-    }
-    backSurface_.fill(Qt::black);
-    initialized_ = true;
+    TDXDrawControl::Initialize();
 }
 
-bool TDXDraw::CanPresent() {
-    if (!initialized_ || busy_ || backSurface_.isNull()) {
-        return false;
-    }
-    // Full-screen use is lost when the window was taken off the screen.
-    return !fullScreen_ || (window()->isVisible() && !window()->isMinimized());
+bool TDXDraw::HasForm() const {
+    return parentWidget() != nullptr;
+}
+
+void TDXDraw::ControlSize(int32_t& width, int32_t& height) const {
+    width = this->width();
+    height = this->height();
+}
+
+bool TDXDraw::FullScreenShown() const {
+    return window()->isVisible() && !window()->isMinimized();
+}
+
+void TDXDraw::ReleaseBackSurface() {
+    backSurface_ = QImage();
+}
+
+bool TDXDraw::HasBackSurface() const {
+    return !backSurface_.isNull();
 }
 
 void TDXDraw::ClearSurface(uint32_t color) {
@@ -81,8 +62,9 @@ void TDXDraw::LoadImage(const TDIB& image) {
         // false for good, and the saver would take every key for a lost surface.
         if (backSurface_.width() != 1 || backSurface_.height() != 1) {
             CreateBackSurface(1, 1);
+        } else {
+            backSurface_.fill(Qt::black);
         }
-        backSurface_.fill(Qt::black);
         return;
     }
     if (backSurface_.width() != width || backSurface_.height() != height) {
@@ -106,10 +88,15 @@ void TDXDraw::Present() {
 }
 
 void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
+    // The back surface goes with the window's own, which needs a native window.
+    if (window()->winId() == 0) {
+        throw CannotBeMade("Primary Surface");
+    }
     backSurface_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     if (backSurface_.isNull()) {
         throw CannotBeMade("Surface");
     }
+    backSurface_.fill(Qt::black);
 }
 
 QRect TDXDraw::TargetRect() const {
@@ -125,7 +112,7 @@ QRect TDXDraw::TargetRect() const {
 
 void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    if (!initialized_ || busy_ || backSurface_.isNull()) {
+    if (!CanDraw()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
@@ -146,15 +133,12 @@ void TDXDraw::mouseMoveEvent(QMouseEvent* event) {
 
 void TDXDraw::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (AutoSize && !fullScreen_) {
-        SurfaceWidth = width();
-        SurfaceHeight = height();
-    }
+    ControlResized(width(), height());
 }
 
 void TDXDraw::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (AutoInitialize && !initialized_ && !autoInitializeTried_ && !busy_) {
+    if (AutoInitialize && !Initialized() && !autoInitializeTried_ && !Busy()) {
         autoInitializeTried_ = true;
         Guarded([this] { Initialize(); });
     }
@@ -184,11 +168,10 @@ void TDXDraw::TakeFullScreen() {
         black->show();
         blackScreens_.push_back(black);
     }
-    fullScreen_ = true;
     GrabInput();
     // A window manager may map the window later than asked; grab again once it has.
     QTimer::singleShot(200, this, [this] {
-        if (fullScreen_) {
+        if (FullScreen()) {
             GrabInput();
         }
     });
@@ -202,14 +185,10 @@ void TDXDraw::GrabInput() {
 }
 
 void TDXDraw::ReleaseFullScreen() {
-    if (!fullScreen_) {
-        return;
-    }
     releaseMouse();
     window()->releaseKeyboard();
     for (QWidget* black : blackScreens_) {
         delete black;
     }
     blackScreens_.clear();
-    fullScreen_ = false;
 }

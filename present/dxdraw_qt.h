@@ -15,21 +15,18 @@ class TDIB;
 /// The drawing surface. Full-screen use covers the whole primary screen with the widget's
 /// top-level window (other screens get black windows) and shows the back surface stretched over
 /// it; the display mode itself is never changed.
-class TDXDraw : public QWidget, public TCustomDXDraw {
+class TDXDraw : public QWidget, public TDXDrawControl {
     Q_OBJECT
 
   public:
     explicit TDXDraw(QWidget* parent);
     ~TDXDraw() override;
 
-    void Finalize() override;
     void Initialize() override;
-    bool CanPresent() override;
     void ClearSurface(uint32_t color) override;
     void LoadImage(const TDIB& image) override;
     void Present() override;
 
-    bool Initialized() const { return initialized_; }
     /// The back surface as it stands (for tests and repaints).
     const QImage& BackSurface() const { return backSurface_; }
 
@@ -42,17 +39,20 @@ class TDXDraw : public QWidget, public TCustomDXDraw {
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+    bool HasForm() const override;
+    void ControlSize(int32_t& width, int32_t& height) const override;
+    void TakeFullScreen() override;
+    void ReleaseFullScreen() override;
+    bool FullScreenShown() const override;
+    void CreateBackSurface(int32_t width, int32_t height) override;
+    void ReleaseBackSurface() override;
+    bool HasBackSurface() const override;
+
   private:
-    void TakeFullScreen();
-    void ReleaseFullScreen();
     void GrabInput();
-    void CreateBackSurface(int32_t width, int32_t height);
     QRect TargetRect() const;
 
     QImage backSurface_;
-    bool initialized_ = false;
-    bool busy_ = false;
-    bool fullScreen_ = false;
     bool autoInitializeTried_ = false;
     std::vector<QWidget*> blackScreens_;
 };

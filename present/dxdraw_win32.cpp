@@ -110,47 +110,28 @@ TDXDraw::~TDXDraw() {
     Finalize();
 }
 
-void TDXDraw::Finalize() {
-    if (!initialized_) {
-        return;
-    }
-    BusyMark busy(busy_);
-    ReleaseFullScreen();
+bool TDXDraw::HasForm() const {
+    return window_ != nullptr;
+}
+
+void TDXDraw::ControlSize(int32_t& width, int32_t& height) const {
+    const RECT client = ClientRect(window_);
+    width = client.right;
+    height = client.bottom;
+}
+
+bool TDXDraw::FullScreenShown() const {
+    return IsWindowVisible(window_) && !IsIconic(window_);
+}
+
+void TDXDraw::ReleaseBackSurface() {
     pixels_.clear();
     backWidth_ = 0;
     backHeight_ = 0;
-    initialized_ = false;
 }
 
-void TDXDraw::Initialize() {
-    Finalize();
-    if (window_ == nullptr) {
-        throw std::runtime_error("Form not found");
-    }
-    BusyMark busy(busy_);
-    CheckDisplayMode();
-    const bool fullScreen = Options.Contains(doFullScreen);
-    try {
-        if (fullScreen) {
-            TakeFullScreen();
-        }
-        const RECT client = ClientRect(window_);
-        SizeSurfaceAutomatically(client.right, client.bottom);
-        CreateBackSurface(SurfaceWidth, SurfaceHeight);
-    } catch (...) {
-        // A failed start gives the screen back.
-        ReleaseFullScreen();
-        throw;
-    }
-    initialized_ = true;
-}
-
-bool TDXDraw::CanPresent() {
-    if (!initialized_ || busy_ || pixels_.empty()) {
-        return false;
-    }
-    // Full-screen use is lost when the window was taken off the screen.
-    return !fullScreen_ || (IsWindowVisible(window_) && !IsIconic(window_));
+bool TDXDraw::HasBackSurface() const {
+    return !pixels_.empty();
 }
 
 void TDXDraw::ClearSurface(uint32_t color) {
@@ -191,7 +172,7 @@ void TDXDraw::Present() {
 void TDXDraw::Paint(HDC dc) {
     const RECT client = ClientRect(window_);
     const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (!initialized_ || busy_ || pixels_.empty()) {
+    if (!CanDraw()) {
         FillRect(dc, &client, black);
         return;
     }
@@ -214,11 +195,10 @@ void TDXDraw::Paint(HDC dc) {
 }
 
 void TDXDraw::Resized() {
-    if (AutoSize && !fullScreen_) {
-        const RECT client = ClientRect(window_);
-        SurfaceWidth = client.right;
-        SurfaceHeight = client.bottom;
-    }
+    int32_t width = 0;
+    int32_t height = 0;
+    ControlSize(width, height);
+    ControlResized(width, height);
 }
 
 void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
@@ -251,10 +231,8 @@ void TDXDraw::TakeFullScreen() {
                  GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
-    fullScreen_ = true;
 }
 
 void TDXDraw::ReleaseFullScreen() {
     blackDesktop_.reset();
-    fullScreen_ = false;
 }

@@ -17,15 +17,12 @@ class TDIB;
 /// The drawing surface of a window. Full-screen use makes the window a topmost popup covering
 /// the primary monitor (the rest of the desktop gets a black window) and shows the back surface
 /// stretched over it with nearest-neighbour scaling; the display mode itself is never changed.
-class TDXDraw : public TCustomDXDraw {
+class TDXDraw : public TDXDrawControl {
   public:
     /// `window` (may be null: Initialize then fails) outlives the surface.
     explicit TDXDraw(HWND window);
     ~TDXDraw() override;
 
-    void Finalize() override;
-    void Initialize() override;
-    bool CanPresent() override;
     void ClearSurface(uint32_t color) override;
     void LoadImage(const TDIB& image) override;
     void Present() override;
@@ -35,12 +32,17 @@ class TDXDraw : public TCustomDXDraw {
     /// The client area changed size: with AutoSize and outside full screen the surface follows.
     void Resized();
 
-    bool Initialized() const { return initialized_; }
+  protected:
+    bool HasForm() const override;
+    void ControlSize(int32_t& width, int32_t& height) const override;
+    void TakeFullScreen() override;
+    void ReleaseFullScreen() override;
+    bool FullScreenShown() const override;
+    void CreateBackSurface(int32_t width, int32_t height) override;
+    void ReleaseBackSurface() override;
+    bool HasBackSurface() const override;
 
   private:
-    void TakeFullScreen();
-    void ReleaseFullScreen();
-    void CreateBackSurface(int32_t width, int32_t height);
     RECT TargetRect() const;
 
     HWND window_;
@@ -48,9 +50,6 @@ class TDXDraw : public TCustomDXDraw {
     std::vector<uint32_t> pixels_;
     int32_t backWidth_ = 0;
     int32_t backHeight_ = 0;
-    bool initialized_ = false;
-    bool busy_ = false;
-    bool fullScreen_ = false;
     OwnedWindow blackDesktop_;
 };
 
