@@ -4,13 +4,13 @@
 set -euo pipefail
 packages=(
     build-essential cmake g++ clang libclang-rt-14-dev
-    qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+    qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libhwy-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
     xscreensaver libxml2-utils desktop-file-utils faketime
 )
 windows_packages=(
-    cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 xvfb xdotool
-    x11-utils imagemagick
+    cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libhwy-dev wine wine64
+    xvfb xdotool x11-utils imagemagick faketime
 )
 if [[ ${1:-} == windows ]]; then
     packages=("${windows_packages[@]}")
