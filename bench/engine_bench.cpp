@@ -1,11 +1,21 @@
 // Engine benchmarks: a full-screen animation step with composition for each pattern, in
 // parallel and sequentially, the heaviest step, a step at a hand-edited Size, the geometry
 // rebuild and the wallpaper still.
+//
+// Three cases have an exact twin (BM_Exact...), the same work with the processor's sine and
+// cosine at every point. A twin runs just before its case, which then reports its time over
+// the twin's median as "vs_exact", and the share of values its bound left to the exact
+// evaluation as "fallbacks".
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
@@ -56,13 +66,54 @@ struct Scene {
     TDIB Image;
 };
 
-void RunSteps(benchmark::State& state, Scene& scene) {
-    Seg(*scene.Engine, scene.Image, FullScreenBase);
+/// Seconds per iteration of each run of an exact twin, by the name of its case.
+std::map<std::string, std::vector<double>>& ExactTimes() {
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+/// Runs `work` as the benchmark's loop. An exact twin records its time under `name`; a fast
+/// case reports its time over the twin's median, and its share of fallbacks.
+template <class Work>
+void RunTimed(benchmark::State& state, EngineState& engine, const std::string& name, Work work) {
+    engine.Counts.Values = 0;
+    engine.Counts.Fallbacks = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        work();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
+    if (engine.Evaluation == TrigEvaluation::Exact) {
+        ExactTimes()[name].push_back(perIteration);
+        return;
+    }
+    const auto twin = ExactTimes().find(name);
+    if (twin != ExactTimes().end()) {
+        state.counters["vs_exact"] = perIteration / Median(twin->second);
+    }
+    const auto values = static_cast<double>(engine.Counts.Values.load());
+    state.counters["fallbacks"] = values > 0 ? engine.Counts.Fallbacks.load() / values : 0.0;
+}
+
+void RunSteps(benchmark::State& state, Scene& scene, const std::string& name = {}) {
+    Seg(*scene.Engine, scene.Image, FullScreenBase);
+    RunTimed(state, *scene.Engine, name, [&scene] {
         AnimationStep(*scene.Engine, scene.Image, FullScreenBase);
         ComposeFrame(*scene.Engine, scene.Image);
-    }
+    });
     state.counters["rings"] = scene.Engine->RingCount;
+}
+
+/// The evaluation of a case (fast) or of its twin (exact).
+TrigEvaluation EvaluationOf(bool exact) {
+    return exact ? TrigEvaluation::Exact : TrigEvaluation::Fast;
 }
 
 void BM_FullScreenStep(benchmark::State& state) {
@@ -73,13 +124,22 @@ void BM_FullScreenStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenStep)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FullScreenStepSequential(benchmark::State& state) {
+template <bool Exact>
+void SequentialStep(benchmark::State& state) {
     SceneSettings settings = FullScreenDefaults;
     settings.Pattern = static_cast<int32_t>(state.range(0));
     Scene scene(settings);
     scene.Engine->Workers->Parallel = false;
-    RunSteps(state, scene);
+    scene.Engine->Evaluation = EvaluationOf(Exact);
+    RunSteps(state, scene, "sequential/" + std::to_string(settings.Pattern));
 }
+void BM_ExactStepSequential(benchmark::State& state) {
+    SequentialStep<true>(state);
+}
+void BM_FullScreenStepSequential(benchmark::State& state) {
+    SequentialStep<false>(state);
+}
+BENCHMARK(BM_ExactStepSequential)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenStepSequential)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The generator alone at the full-screen defaults, to tell its share of a step.
@@ -98,10 +158,19 @@ BENCHMARK(BM_Generator)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_HeaviestStep(benchmark::State& state) {
+template <bool Exact>
+void HeaviestStep(benchmark::State& state) {
     Scene scene(Heaviest);
-    RunSteps(state, scene);
+    scene.Engine->Evaluation = EvaluationOf(Exact);
+    RunSteps(state, scene, "heaviest");
 }
+void BM_ExactHeaviestStep(benchmark::State& state) {
+    HeaviestStep<true>(state);
+}
+void BM_HeaviestStep(benchmark::State& state) {
+    HeaviestStep<false>(state);
+}
+BENCHMARK(BM_ExactHeaviestStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeaviestStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Should cost no more than BM_HeaviestStep: the rings past the image are left out.
@@ -122,14 +191,22 @@ void BM_Seg(benchmark::State& state) {
 BENCHMARK(BM_Seg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The largest still: 1600 x 1200 at Size 17 with one segment, 1829 rings.
-void BM_Wallpaper(benchmark::State& state) {
+template <bool Exact>
+void Wallpaper(benchmark::State& state) {
     Scene scene({10, 17, 1, 0, 1});
+    scene.Engine->Evaluation = EvaluationOf(Exact);
     float aspect = 0.0f;
-    for (auto _ : state) {
-        RenderWallpaperStill(*scene.Engine, scene.Image, 1600, 1200, aspect);
-    }
+    RunTimed(state, *scene.Engine, "wallpaper",
+             [&] { RenderWallpaperStill(*scene.Engine, scene.Image, 1600, 1200, aspect); });
     state.counters["rings"] = scene.Engine->RingCount;
 }
+void BM_ExactWallpaper(benchmark::State& state) {
+    Wallpaper<true>(state);
+}
+void BM_Wallpaper(benchmark::State& state) {
+    Wallpaper<false>(state);
+}
+BENCHMARK(BM_ExactWallpaper)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Wallpaper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A 4K still from the command line: 3840 x 2160 at Size 17 with one segment, 3291 rings, on

@@ -91,6 +91,9 @@ void AnimationStep(EngineState& engine, TDIB& image, BaseSize base) {
         engine.GeneratorRingLimit = NoRingLimit;
     }
     Scatter(engine);
+    if (engine.Workers) {
+        engine.Workers->Rest();
+    }
 }
 
 void DrawStartPhases(EngineState& engine) {

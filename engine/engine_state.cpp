@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/envelope_cache.h"
+#include "engine/pattern_kernels.h"
 #include "engine/point_workers.h"
 
 ZeroBuffer::ZeroBuffer(size_t size)
@@ -27,6 +28,7 @@ EngineState::EngineState()
       MapX(MapCapacity),
       MapY(MapCapacity),
       Workers(std::make_unique<PointWorkers>()),
-      Envelopes(std::make_unique<EnvelopeCache>()) {}
+      Envelopes(std::make_unique<EnvelopeCache>()),
+      Kernels(FastestKernels()) {}
 
 EngineState::~EngineState() = default;

@@ -3,16 +3,38 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
 #include "engine/random.h"
+#include "engine/ring_job.h"
 #include "settings/settings.h"
 
 class PointWorkers;
 struct EnvelopeCache;
+struct PatternKernels;
+
+/// How the generators evaluate sines and cosines. Fast: vector kernels on lanes of doubles with
+/// a bound on the distance from the processor's carried through each formula; a value whose
+/// bound allows another rounding is evaluated again with the processor's. Exact: the
+/// processor's throughout. Both give the same tables, bit for bit.
+enum class TrigEvaluation { Fast, Exact };
+
+/// Values the generators worked out (points, and envelopes where they were not kept), and those
+/// of them that the fast evaluation left to the exact one; summed over calls.
+struct EvaluationCounts {
+    std::atomic<int64_t> Values{0};
+    std::atomic<int64_t> Fallbacks{0};
+
+    /// Adds what one range worked out.
+    void Add(const PointTally& tally) {
+        Values.fetch_add(tally.Values, std::memory_order_relaxed);
+        Fallbacks.fetch_add(tally.Fallbacks, std::memory_order_relaxed);
+    }
+};
 
 /// Colour planes: rows 0..1200 of columns 0..1600, indexed [row * PlaneColumns + column].
 constexpr int32_t PlaneRows = 1201;
@@ -128,6 +150,11 @@ struct EngineState {
 
     /// Point angles and envelopes of the generators, reused while RingCount and Segment stay.
     std::unique_ptr<EnvelopeCache> Envelopes;
+    /// How the generators evaluate, and the vector kernels of the fast evaluation: the fastest
+    /// set this processor runs (tests choose others).
+    TrigEvaluation Evaluation = TrigEvaluation::Fast;
+    const PatternKernels* Kernels;
+    EvaluationCounts Counts;
 };
 
 /// Three pattern tables in the flat layout of PatternTables ([0] red, [1] green, [2] blue), each

@@ -14,9 +14,9 @@ class RenderProgress;
 /// written nor read. Nothing is written when RingCount <= 0 or Segment < 1. The points of a
 /// ring are shared out over state.Workers; the tables come out the same as in point order.
 /// Point angles and envelopes, which depend on RingCount and Segment only, are kept in
-/// state.Envelopes for the next call. Sines and cosines are evaluated fast, with a bound, and
-/// again with the processor's where the bound allows another rounding (TrigEvaluation::Fast).
-/// A call allocates nothing; it uses about 220 KB of stack.
+/// state.Envelopes for the next call. Sines and cosines are evaluated as state.Evaluation says
+/// (see TrigEvaluation), with state.Kernels. A call allocates nothing; it uses about 300 KB of
+/// stack.
 /// It first sets the calling thread's x87 unit to extended precision (UseExtendedPrecision).
 void Generator1(EngineState& state);
 void Generator2(EngineState& state);
@@ -35,15 +35,8 @@ void Generator12(EngineState& state);
 /// hand-edited setting gives it), runs none and leaves the tables as they are.
 void RunGenerator(EngineState& state, int32_t pattern);
 
-/// How a call evaluates sines and cosines. Fast: the C library's, with a bound on the distance
-/// from the processor's carried through each formula; a value whose bound allows another
-/// rounding is evaluated again with the processor's. Exact: the processor's throughout. Both
-/// give the same tables, bit for bit.
-enum class TrigEvaluation { Fast, Exact };
-
 /// The same on `tables` instead of the record's own: the same cells by the same rules, cut at
 /// tables.Capacity instead of TableCapacity. Per-ring buffers larger than the record's tables
 /// need are allocated for the call. `progress`, when given, hears of each ring done.
 void RunGenerator(EngineState& state, int32_t pattern, const TableSet& tables,
-                  RenderProgress* progress = nullptr,
-                  TrigEvaluation evaluation = TrigEvaluation::Fast);
+                  RenderProgress* progress = nullptr);

@@ -28,17 +28,27 @@ constexpr uint16_t X87PrecisionAndRounding = 0x0F00;
 /// Precision control 11: a 64-bit mantissa; rounding control 00: to the nearest, ties to even.
 constexpr uint16_t X87ExtendedToNearest = 0x0300;
 
+/// MXCSR, the SSE unit's control: rounding control (bits 13-14), flush to zero (bit 15) and
+/// denormals as zero (bit 6). The engine's vector arithmetic wants them all 0: rounding to the
+/// nearest, denormals as they are.
+constexpr uint32_t SseRoundingAndFlush = 0xE040;
+
 /// Makes the calling thread's x87 unit compute with the full 64-bit mantissa and round to the
-/// nearest, keeping its exception masks. Linux starts every thread that way; Windows starts
-/// threads made by CreateThread at 53 bits, and a library may change the word. Every thread
-/// that computes for the engine calls it before it starts; the engine's entry points call it
-/// on the caller's thread.
+/// nearest, and its SSE unit round to the nearest without flushing denormals, keeping both
+/// units' exception masks. Linux starts every thread that way; Windows starts threads made by
+/// CreateThread at 53 bits, and a library may change either. Every thread that computes for
+/// the engine calls it before it starts; the engine's entry points call it on the caller's
+/// thread.
 inline void UseExtendedPrecision() {
     const uint16_t word = X87ControlWord();
     const uint16_t wanted =
         static_cast<uint16_t>((word & ~X87PrecisionAndRounding) | X87ExtendedToNearest);
     if (word != wanted) {
         SetX87ControlWord(wanted);
+    }
+    const uint32_t csr = __builtin_ia32_stmxcsr();
+    if ((csr & SseRoundingAndFlush) != 0) {
+        __builtin_ia32_ldmxcsr(csr & ~SseRoundingAndFlush);
     }
 }
 

@@ -1,14 +1,13 @@
 // The twelve patterns: each is its frame constants (c_β, d_σ, the point-angle step, which point
 // of the previous ring it reads) and its three channel formulas, all in extended precision.
 // Sums and products go left to right as written; a value that does not change within a ring is
-// worked out once per ring with the same operations. Most patterns' green channel depends on
-// the point only through one previous-ring value (KeyChannel: 0 R′, 1 G′, -1 none); its costly
-// part is their KeyedTerm, which the frame evaluates once per distinct value (per thread and
-// ring) and passes in as x.Keyed.
+// worked out once per ring with the same operations. The formulas are written once over the
+// evaluation M: ExactTrig gives the reference values, a vector kernel the same formulas on
+// lanes of doubles with bounds.
 #pragma once
 
 #include "engine/numeric.h"
-#include "engine/pattern_frame.h"
+#include "engine/ring_job.h"
 
 namespace patterns {
 
@@ -42,21 +41,15 @@ struct SweepRing : RingAngles {
     Extended SinBeta;
 };
 
-/// X_green's sine: sin(R′/d + α + φ2).
-template <class M, int Divisor>
-ValueOf<M> SweepKeyedTerm(const Phases& f, const SweepRing& r, Extended red) {
-    return M::Sin(red / static_cast<Extended>(Divisor) + r.Alpha + f.Phi2);
-}
-
 /// X_red = cos(σ)·(sin(B′/d + θ + φ1)²·(300·E)), X_green = sin(β)·(sin(R′/d + α + φ2)²·(300·E)),
 /// X_blue = cos(σ + β)·(sin(G′/d + α + θ + φ3)²·(300·E)).
 template <class M, int Divisor>
 ChannelsFor<M> SweepChannels(const Phases& f, const SweepRing& r, const PointOf<M>& x) {
     const Extended d = Divisor;
-    Extended e300 = 300.0L * x.E;
+    const auto e300 = 300.0L * x.E;
     return {
         M::Cos(x.Sigma) * (Sq(M::Sin(x.Blue / d + x.Theta + f.Phi1)) * e300),
-        r.SinBeta * (Sq(x.Keyed) * e300),
+        r.SinBeta * (Sq(M::Sin(x.Red / d + r.Alpha + f.Phi2)) * e300),
         M::Cos(x.Sigma + r.Beta) * (Sq(M::Sin(x.Green / d + r.Alpha + x.Theta + f.Phi3)) * e300)};
 }
 
@@ -65,15 +58,11 @@ inline SweepRing SweepPrepare(Extended alpha, Extended beta) {
 }
 
 struct Pattern1 : SweepFrame {
+    static constexpr int Number = 1;
     static constexpr Extended BetaConstant = 2, SigmaDivisor = 2;
     static constexpr PreviousPoint Read = PreviousPoint::Same;
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return SweepKeyedTerm<M, 100>(f, r, red);
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         return SweepChannels<M, 100>(f, r, x);
@@ -81,15 +70,11 @@ struct Pattern1 : SweepFrame {
 };
 
 struct Pattern2 : SweepFrame {
+    static constexpr int Number = 2;
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     static constexpr PreviousPoint Read = PreviousPoint::Before;
     using Ring = SweepRing;
     static Ring PrepareRing(const Phases&, float a, float b) { return SweepPrepare(a, b); }
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return SweepKeyedTerm<M, 200>(f, r, red);
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
         return SweepChannels<M, 200>(f, r, x);
@@ -99,9 +84,9 @@ struct Pattern2 : SweepFrame {
 /// Pattern 3: no feedback; a cubed sine of θ shared by the three channels, and a narrower
 /// point step π/(3p + φ1).
 struct Pattern3 {
+    static constexpr int Number = 3;
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     static constexpr PreviousPoint Read = PreviousPoint::None;
-    static constexpr int KeyChannel = -1;
     static constexpr bool ShortStep = true;
     static constexpr bool UsesSigma = false;
     struct Ring : RingAngles {
@@ -116,7 +101,7 @@ struct Pattern3 {
     }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         ValueOf<M> p = Cube(M::Sin((3.0L + f.Phi1 + f.Phi2) * x.Theta));
         return {Sq(M::Sin(p - r.Shift[0])) * e200, Sq(M::Sin(p - r.Shift[1])) * e200,
                 Sq(M::Sin(p - r.Shift[2])) * e200};
@@ -125,9 +110,9 @@ struct Pattern3 {
 
 /// Pattern 4: no feedback; sines of θ, α and σ·β raised by a common fourth-power term.
 struct Pattern4 : SweepFrame {
+    static constexpr int Number = 4;
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     static constexpr PreviousPoint Read = PreviousPoint::None;
-    static constexpr int KeyChannel = -1;
     struct Ring : RingAngles {
         Extended SinPhi1AlphaSq;  // sin(φ1·α)²
         Extended SinPhi2Alpha;    // sin(φ2·α)
@@ -138,7 +123,7 @@ struct Pattern4 : SweepFrame {
     }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         ValueOf<M> q = Fourth(M::Sin((1.0L + f.Phi1) * x.Theta)) - r.SinPhi1AlphaSq;
         return {(M::Sin(f.Phi1 * x.Theta) + q) * e200, (r.SinPhi2Alpha + q) * e200,
                 (M::Sin(f.Phi3 * x.Sigma * r.Beta) + q) * e200};
@@ -155,6 +140,7 @@ struct AngleFrame {
 
 /// Pattern 5: the sin² feedback of pattern 1 over 500, weighted by cosines of angle products.
 struct Pattern5 : AngleFrame {
+    static constexpr int Number = 5;
     struct Ring : RingAngles {
         Extended SinAlphaPhi3;  // sin(α·φ3)
     };
@@ -162,17 +148,11 @@ struct Pattern5 : AngleFrame {
         Extended alpha = a;
         return {{alpha, b}, Sin(alpha * f.Phi3)};
     }
-    /// sin(R′/500 + α + φ2)
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases& f, const Ring& r, Extended red) {
-        return M::Sin(red / 500.0L + r.Alpha + f.Phi2);
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e300 = 300.0L * x.E;
+        const auto e300 = 300.0L * x.E;
         return {M::Cos(x.Theta * f.Phi2) * (Sq(M::Sin(x.Blue / 500.0L + x.Theta + f.Phi1)) * e300),
-                r.SinAlphaPhi3 * (Sq(x.Keyed) * e300),
+                r.SinAlphaPhi3 * (Sq(M::Sin(x.Red / 500.0L + r.Alpha + f.Phi2)) * e300),
                 M::Cos(x.Theta * r.Alpha * f.Phi1) *
                     (Sq(M::Sin(x.Green / 500.0L + r.Alpha + x.Theta + f.Phi3)) * e300)};
     }
@@ -184,17 +164,9 @@ struct PhaseDistanceRing : RingAngles {
     Extended AlphaPhi3;  // α·φ3
 };
 
-/// The green channel's cos(α·φ3 + G′/500) of patterns 6 and 7.
-struct PhaseDistanceKey {
-    static constexpr int KeyChannel = 1;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const PhaseDistanceRing& r, Extended green) {
-        return M::Cos(r.AlphaPhi3 + green / 500.0L);
-    }
-};
-
 /// Pattern 6: squared angle distances to the phases, weighted by the envelope, plus cos².
-struct Pattern6 : AngleFrame, PhaseDistanceKey {
+struct Pattern6 : AngleFrame {
+    static constexpr int Number = 6;
     struct Ring : PhaseDistanceRing {
         Extended GreenDistance;  // (α − φ2)²
     };
@@ -204,16 +176,17 @@ struct Pattern6 : AngleFrame, PhaseDistanceKey {
     }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e300 = 300.0L * x.E;
+        const auto e300 = 300.0L * x.E;
         return {Sq(x.Theta - f.Phi1) * e300 + Sq(M::Cos(x.Theta * f.Phi2 + x.Blue / 500.0L)),
-                r.GreenDistance * e300 + Sq(x.Keyed),
+                r.GreenDistance * e300 + Sq(M::Cos(r.AlphaPhi3 + x.Green / 500.0L)),
                 Sq(r.Alpha - x.Theta - f.Phi3) * e300 +
                     Sq(M::Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L))};
     }
 };
 
 /// Pattern 7: the terms of pattern 6 with half phases, halved, summed and squared.
-struct Pattern7 : AngleFrame, PhaseDistanceKey {
+struct Pattern7 : AngleFrame {
+    static constexpr int Number = 7;
     struct Ring : PhaseDistanceRing {
         Extended GreenDistance;  // (α − φ2/2)²/2
     };
@@ -223,10 +196,10 @@ struct Pattern7 : AngleFrame, PhaseDistanceKey {
     }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         ValueOf<M> red =
             Sq(x.Theta - f.Phi1 / 2.0L) / 2.0L + Sq(M::Cos(x.Theta * f.Phi2 + x.Blue / 500.0L));
-        ValueOf<M> green = r.GreenDistance + Sq(x.Keyed);
+        ValueOf<M> green = r.GreenDistance + Sq(M::Cos(r.AlphaPhi3 + x.Green / 500.0L));
         ValueOf<M> blue = Sq(r.Alpha - x.Theta - f.Phi3 / 2.0L) / 2.0L +
                           Sq(M::Cos(x.Theta * r.Alpha * f.Phi1 + x.Red / 500.0L));
         return {Sq(red) * e200, Sq(green) * e200, Sq(blue) * e200};
@@ -247,21 +220,16 @@ inline WaveRing WavePrepare(const Phases& f, float a, float b) {
 
 /// Pattern 8: cos² of the feedback product; each channel reads its own colour.
 struct Pattern8 : AngleFrame {
+    static constexpr int Number = 8;
     using Ring = WaveRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
-    /// sin((α + φ2)²/5 + cos(α·φ2·G′/500)²)
-    static constexpr int KeyChannel = 1;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended green) {
-        return M::Sin(r.GreenShift + Sq(M::Cos(r.AlphaPhi2 * green / 500.0L)));
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         return {
             M::Sin(Sq(x.Theta + f.Phi1) / 5.0L + Sq(M::Cos(x.Theta * f.Phi1 * x.Red / 500.0L))) *
                 e200,
-            x.Keyed * e200,
+            M::Sin(r.GreenShift + Sq(M::Cos(r.AlphaPhi2 * x.Green / 500.0L))) * e200,
             M::Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
                    Sq(M::Cos(x.Theta * r.Alpha * f.Phi3 * x.Blue / 500.0L))) *
                 e200};
@@ -270,21 +238,16 @@ struct Pattern8 : AngleFrame {
 
 /// Pattern 9: the square taken inside the cosine, and the feedback cycle of pattern 1.
 struct Pattern9 : AngleFrame {
+    static constexpr int Number = 9;
     using Ring = WaveRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return WavePrepare(f, a, b); }
-    /// sin((α + φ2)²/5 + cos((α·φ2·R′/500)²))
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return M::Sin(r.GreenShift + M::Cos(Sq(r.AlphaPhi2 * red / 500.0L)));
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         return {
             M::Sin(Sq(x.Theta + f.Phi1) / 5.0L + M::Cos(Sq(x.Theta * f.Phi1 * x.Blue / 500.0L))) *
                 e200,
-            x.Keyed * e200,
+            M::Sin(r.GreenShift + M::Cos(Sq(r.AlphaPhi2 * x.Red / 500.0L))) * e200,
             M::Sin(Sq(r.Alpha * x.Theta + f.Phi3) / 5.0L +
                    M::Cos(Sq(x.Theta * r.Alpha * f.Phi3 * x.Green / 500.0L))) *
                 e200};
@@ -310,22 +273,17 @@ inline SigmaRing SigmaPrepare(const Phases& f, float a, float b) {
 
 /// Pattern 10: the sine of a squared sweep over 3 less the cosine of the squared feedback.
 struct Pattern10 : SigmaFrame {
+    static constexpr int Number = 10;
     static constexpr Extended BetaConstant = 1, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
-    /// sin((β + φ3)²/3 − cos((β·φ2·R′/500)²))
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return M::Sin(r.BetaPhi3Sq / 3.0L - M::Cos(Sq(r.BetaPhi2 * red / 500.0L)));
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         return {
             M::Sin(Sq(x.Sigma + f.Phi2) / 3.0L - M::Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) *
                 e200,
-            x.Keyed * e200,
+            M::Sin(r.BetaPhi3Sq / 3.0L - M::Cos(Sq(r.BetaPhi2 * x.Red / 500.0L))) * e200,
             M::Sin(Sq(r.Beta * x.Sigma + f.Phi1) / 3.0L -
                    M::Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
                 e200};
@@ -334,21 +292,16 @@ struct Pattern10 : SigmaFrame {
 
 /// Pattern 11: the product of the two terms of pattern 10 instead of their difference.
 struct Pattern11 : SigmaFrame {
+    static constexpr int Number = 11;
     static constexpr Extended BetaConstant = 2, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
-    /// sin((β + φ3)²·cos((β·φ2·R′/500)²))
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return M::Sin(r.BetaPhi3Sq * M::Cos(Sq(r.BetaPhi2 * red / 500.0L)));
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         return {
             M::Sin(Sq(x.Sigma + f.Phi2) * M::Cos(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L))) * e200,
-            x.Keyed * e200,
+            M::Sin(r.BetaPhi3Sq * M::Cos(Sq(r.BetaPhi2 * x.Red / 500.0L))) * e200,
             M::Sin(Sq(r.Beta * x.Sigma + f.Phi1) *
                    M::Cos(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L))) *
                 e200};
@@ -357,22 +310,19 @@ struct Pattern11 : SigmaFrame {
 
 /// Pattern 12: each channel reads two colours of the previous ring.
 struct Pattern12 : SigmaFrame {
+    static constexpr int Number = 12;
     static constexpr Extended BetaConstant = 2, SigmaDivisor = 1;
     using Ring = SigmaRing;
     static Ring PrepareRing(const Phases& f, float a, float b) { return SigmaPrepare(f, a, b); }
-    /// sin((β·φ2·R′/500)²), the inner sine of X_green
-    static constexpr int KeyChannel = 0;
-    template <class M>
-    static ValueOf<M> KeyedTerm(const Phases&, const Ring& r, Extended red) {
-        return M::Sin(Sq(r.BetaPhi2 * red / 500.0L));
-    }
     template <class M>
     static ChannelsFor<M> Evaluate(const Phases& f, const Ring& r, const PointOf<M>& x) {
-        Extended e200 = 200.0L * x.E;
+        const auto e200 = 200.0L * x.E;
         return {M::Sin(M::Sin(Sq(x.Sigma * f.Phi1 * x.Blue / 500.0L)) +
                        Sq(x.Sigma * f.Phi1 + x.Green / 500.0L) / 3.0L) *
                     e200,
-                M::Sin(x.Keyed + Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) * e200,
+                M::Sin(M::Sin(Sq(r.BetaPhi2 * x.Red / 500.0L)) +
+                       Sq(r.BetaPhi2 + x.Blue / 500.0L) / 3.0L) *
+                    e200,
                 M::Sin(M::Sin(Sq(x.Sigma * r.Beta * f.Phi3 * x.Green / 500.0L)) +
                        Sq(r.Beta * x.Sigma * f.Phi3 + x.Red / 500.0L) / 3.0L) *
                     e200};

@@ -114,6 +114,7 @@ void PointWorkers::RunOnThreads(int32_t count, ThreadBody body, void* context) {
     if (job == 0) {
         job = 1;  // 0 marks no open job
     }
+    resting_.store(false, std::memory_order_relaxed);
     open_.store(job, std::memory_order_seq_cst);
     job_.store(job, std::memory_order_release);
     WakeAllWaiting(job_);
@@ -174,11 +175,18 @@ bool PointWorkers::StealChunk(int thief) {
     return false;
 }
 
+void PointWorkers::Rest() {
+    resting_.store(true, std::memory_order_relaxed);
+}
+
 void PointWorkers::WaitForJob(uint32_t& seenJob) {
-    auto announced = [&] { return job_.load(std::memory_order_acquire) != seenJob; };
-    if (!SpinUntil(announced)) {
-        WaitWhileEqual(job_, seenJob);
-    }
+    auto announced = [&] {
+        return job_.load(std::memory_order_acquire) != seenJob ||
+               resting_.load(std::memory_order_relaxed);
+    };
+    SpinUntil(announced);
+    // Sleeps unless a job came; returns at once if one came meanwhile.
+    WaitWhileEqual(job_, seenJob);
     seenJob = job_.load(std::memory_order_acquire);
 }
 

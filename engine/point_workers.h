@@ -43,6 +43,10 @@ class PointWorkers {
             count, [](void* c, int32_t b, int32_t e) { (*static_cast<F*>(c))(b, e); }, &f);
     }
 
+    /// No call follows soon (a frame is done): idle workers sleep now instead of polling for
+    /// the next call, which they do between the calls of one frame. The next call wakes them.
+    void Rest();
+
     /// Threads that take part in a call, the calling thread included.
     int ThreadCount() const { return static_cast<int>(threads_.size()) + 1; }
 
@@ -72,5 +76,7 @@ class PointWorkers {
     // Bumped to announce a job (or the end); idle workers sleep on it.
     alignas(64) std::atomic<uint32_t> job_{0};
     std::atomic<bool> stop_{false};
+    // Set by Rest, cleared by the next call: idle workers sleep without polling.
+    std::atomic<bool> resting_{false};
     std::vector<std::thread> threads_;
 };

@@ -8,14 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bounded_trig.h"
 #include "engine/engine_state.h"
 #include "engine/frame_image.h"
 #include "engine/generators.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
+#include "engine/pattern_kernels.h"
 #include "engine/point_workers.h"
 #include "engine/render_progress.h"
+#include "engine/ring_placement.h"
 
 namespace {
 
@@ -51,47 +52,19 @@ int64_t CellsFor(int64_t rings, int32_t segmentCount) {
     return rings * TableColumns + LastPoint(rings, segmentCount) + 1;
 }
 
-/// Where the points of one ring of one segment land. Points of ring k sit k / 1.85 pixels
-/// from the centre (times the aspect horizontally); a point on row 0, column 0 or off the
-/// image is dropped (-1), any other gets the offset of its pixel in the image's store.
-struct RingPlacement {
-    const double* B;  // the angle sums, one per point, accumulated in order
-    int32_t* Pixels;  // the offset of each point's pixel from the first stored row
-    Extended SegmentAngle;
-    Extended Radius;
-    Extended HalfWidth;
-    Extended HalfHeight;
-    float Aspect;
-    int32_t Width;
-    int32_t Height;
-    int64_t RowStride;
-
-    /// nearest(cos θ · Radius / 1.85 · Aspect + HalfWidth) and nearest(sin θ · Radius / 1.85 +
-    /// HalfHeight) with the processor's cosine and sine: from the fast evaluation where its
-    /// bound allows only one result, else evaluated with the processor's.
-    void Pixel(Extended theta, int64_t& x, int64_t& y) const {
-        const Bounded cos = FastTrig::Cos(theta);
-        const Bounded sin = FastTrig::Sin(theta);
-        if (!CertainNearest(cos * Radius / 1.85L * Aspect + HalfWidth, x)) {
-            x = nearest(Cos(theta) * Radius / 1.85L * Aspect + HalfWidth);
-        }
-        if (!CertainNearest(sin * Radius / 1.85L + HalfHeight, y)) {
-            y = nearest(Sin(theta) * Radius / 1.85L + HalfHeight);
-        }
-    }
-
-    void Place(int32_t begin, int32_t end) const {
+/// Points begin .. end - 1 of a ring placed: with the vector kernels where given, else exactly.
+void PlacePoints(const RingPlacement& placement, const PatternKernels* kernels, int32_t begin,
+                 int32_t end, EvaluationCounts& counts) {
+    if (kernels == nullptr) {
         for (int32_t j = begin; j < end; ++j) {
-            const Extended theta = SegmentAngle + B[j];
-            int64_t x = 0;
-            int64_t y = 0;
-            Pixel(theta, x, y);
-            const bool placed = x >= 1 && x <= Width - 1 && y >= 1 && y <= Height - 1;
-            // Row 0 is stored last: rows are kept bottom-up.
-            Pixels[j] = placed ? static_cast<int32_t>((Height - 1 - y) * RowStride + 3 * x) : -1;
+            PlaceExactPoint(placement, j);
         }
+        return;
     }
-};
+    PointTally tally;
+    kernels->Place(placement, begin, end, tally);
+    counts.Add(tally);
+}
 
 /// What the placement of a still works with.
 struct StillPlacement {
@@ -103,7 +76,8 @@ struct StillPlacement {
     int64_t RowStride;
     float Aspect;
     std::vector<double> B;
-    std::vector<int32_t> Pixels;
+    std::vector<int32_t> X;
+    std::vector<int32_t> Y;
 };
 
 /// One segment of the still, ring after ring. The places of a ring's points are computed side
@@ -113,16 +87,18 @@ void PlaceSegment(StillPlacement& still, int32_t s, int32_t segments, RenderProg
     EngineState& engine = still.Engine;
     const int32_t segmentCount = engine.Settings.Segment;
     RingPlacement placement{still.B.data(),
-                            still.Pixels.data(),
+                            still.X.data(),
+                            still.Y.data(),
                             static_cast<Extended>(2 * int64_t{s}) * Pi / segmentCount,
                             0.0L,
                             static_cast<Extended>(still.Width) / 2,
                             static_cast<Extended>(still.Height) / 2,
-                            still.Aspect,
-                            still.Width,
-                            still.Height,
-                            still.RowStride};
-    auto place = [&placement](int32_t begin, int32_t end) { placement.Place(begin, end); };
+                            still.Aspect};
+    const PatternKernels* kernels =
+        engine.Evaluation == TrigEvaluation::Fast ? engine.Kernels : nullptr;
+    auto place = [&](int32_t begin, int32_t end) {
+        PlacePoints(placement, kernels, begin, end, engine.Counts);
+    };
     const int32_t lastRing =
         static_cast<int32_t>(std::min<int64_t>(engine.RingCount, MostRings(still.Tables.Capacity)));
     for (int32_t ring = 1; ring <= lastRing; ++ring) {
@@ -145,9 +121,12 @@ void PlaceSegment(StillPlacement& still, int32_t s, int32_t segments, RenderProg
         const int32_t* green = still.Tables.Tables[1] + tableStart;
         const int32_t* blue = still.Tables.Tables[2] + tableStart;
         for (int64_t j = 0; j < count; ++j) {
-            if (still.Pixels[j] >= 0) {
+            // A point on row 0, column 0 or off the image is dropped. Rows are kept bottom-up.
+            const int32_t x = still.X[j];
+            const int32_t y = still.Y[j];
+            if (x >= 1 && x <= still.Width - 1 && y >= 1 && y <= still.Height - 1) {
                 // The low 8 bits of each value, blue, green, red, as a frame is composed.
-                uint8_t* pixel = still.Store + still.Pixels[j];
+                uint8_t* pixel = still.Store + (still.Height - 1 - y) * still.RowStride + 3 * x;
                 pixel[0] = static_cast<uint8_t>(blue[j]);
                 pixel[1] = static_cast<uint8_t>(green[j]);
                 pixel[2] = static_cast<uint8_t>(red[j]);
@@ -169,6 +148,16 @@ constexpr WallpaperSize WallpaperSizes[] = {{640, 480},  {800, 600},   {1024, 76
                                             {1152, 864}, {1280, 1024}, {1600, 1200}};
 
 }  // namespace
+
+void PlaceExactPoint(const RingPlacement& placement, int32_t j) {
+    const Extended theta = placement.SegmentAngle + placement.B[j];
+    const auto toInt32 = [](Extended v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(nearest(v), INT32_MIN, INT32_MAX));
+    };
+    placement.X[j] =
+        toInt32(Cos(theta) * placement.Radius / 1.85L * placement.Aspect + placement.HalfWidth);
+    placement.Y[j] = toInt32(Sin(theta) * placement.Radius / 1.85L + placement.HalfHeight);
+}
 
 void WallpaperSizeFor(int32_t bright, int32_t& width, int32_t& height) {
     if (bright >= 1 && bright <= 6) {
@@ -224,6 +213,7 @@ void RenderWallpaperStill(EngineState& engine, TDIB& image, int32_t width, int32
                          image.RowStride(),
                          wallpaperAspect,
                          std::vector<double>(mostPoints),
+                         std::vector<int32_t>(mostPoints),
                          std::vector<int32_t>(mostPoints)};
     for (int32_t s = 0; s < segments; ++s) {
         PlaceSegment(still, s, segments, progress);

@@ -34,6 +34,24 @@ class ScopedControlWord {
     uint16_t saved_;
 };
 
+/// An SSE control a caller's thread may come with: rounding toward zero, denormals flushed to
+/// zero and read as zero, all exceptions masked.
+constexpr uint32_t ForeignSseControl = 0xFFC0;
+
+/// Loads an SSE control (MXCSR) on the calling thread; the scope's end puts the old one back.
+class ScopedSseControl {
+  public:
+    explicit ScopedSseControl(uint32_t csr) : saved_(__builtin_ia32_stmxcsr()) {
+        __builtin_ia32_ldmxcsr(csr);
+    }
+    ~ScopedSseControl() { __builtin_ia32_ldmxcsr(saved_); }
+    ScopedSseControl(const ScopedSseControl&) = delete;
+    ScopedSseControl& operator=(const ScopedSseControl&) = delete;
+
+  private:
+    uint32_t saved_;
+};
+
 /// One step of FNV-1a over a 32-bit value.
 inline uint64_t HashStep(uint64_t hash, uint32_t value) {
     return (hash ^ value) * 1099511628211ull;

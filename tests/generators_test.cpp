@@ -8,11 +8,12 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/envelope_cache.h"
-#include "engine/pattern_frame.h"
+#include "engine/pattern_kernels.h"
 #include "engine/point_workers.h"
 #include "tests/engine_test_support.h"
 
@@ -367,10 +368,14 @@ TEST(GeneratorEnvelopeCache, GivesTheTablesOfAnUncachedRun) {
     }
 }
 
-// The fast evaluation against the processor's sine and cosine throughout: every table bit the
-// same, for every pattern, with one segment and seven, with phases at the ends of their range,
-// and after pattern 7 left large values behind (large arguments in the patterns after it).
-TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
+class GeneratorKernels : public testing::TestWithParam<const PatternKernels*> {};
+
+// Each vector kernel this processor runs against the processor's sine and cosine throughout:
+// every table bit the same, for every pattern, with one segment and seven, with phases at the
+// ends of their range, and after pattern 7 left large values behind (large arguments in the
+// patterns after it, some past the kernels' range). The counts show that the kernel did the
+// work and left only a few values to the exact evaluation.
+TEST_P(GeneratorKernels, GiveTheTablesOfTheProcessorsSineAndCosine) {
     struct Call {
         int32_t Pattern, Rings, Segment;
         float Phi1, Phi2, Phi3;
@@ -381,12 +386,13 @@ TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
                               {pattern, 80, 7, 6.28f, 0.0f, 3.14f},
                               {pattern, 50, 3, -0.09f, 6.37f, 0.01f}};
         EngineState fast;
+        fast.Kernels = GetParam();
         EngineState exact;
+        exact.Evaluation = TrigEvaluation::Exact;
         for (const Call& call : calls) {
             for (EngineState* state : {&fast, &exact}) {
                 Configure(*state, call.Rings, call.Segment, call.Phi1, call.Phi2, call.Phi3);
-                RunGenerator(*state, call.Pattern, EngineTables(*state), nullptr,
-                             state == &fast ? TrigEvaluation::Fast : TrigEvaluation::Exact);
+                RunGenerator(*state, call.Pattern);
             }
             const int64_t cells = int64_t{call.Rings + 1} * TableColumns;
             for (int c = 0; c < 3; ++c) {
@@ -396,8 +402,16 @@ TEST(GeneratorFastTrig, GivesTheTablesOfTheProcessorsSineAndCosine) {
                 }
             }
         }
+        EXPECT_EQ(exact.Counts.Values, 0) << "the exact evaluation counts nothing";
+        EXPECT_GT(fast.Counts.Values, 20000) << "pattern " << pattern;
+        EXPECT_LT(fast.Counts.Fallbacks * 100, fast.Counts.Values) << "pattern " << pattern;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Supported, GeneratorKernels, testing::ValuesIn(SupportedKernels()),
+                         [](const testing::TestParamInfo<const PatternKernels*>& info) {
+                             return std::string(info.param->Name);
+                         });
 
 /// FNV-1a over the first `cells` cells of the three tables.
 uint64_t TablesHash(const EngineState& state, int64_t cells) {
@@ -446,6 +460,7 @@ TEST(GeneratorRegression, TablesDoNotDependOnTheCallersControlWord) {
     for (uint16_t word : ForeignControlWords) {
         for (int32_t pattern = 1; pattern <= 12; ++pattern) {
             ScopedControlWord foreign(word);
+            ScopedSseControl foreignSse(ForeignSseControl);
             EngineState state;
             // Two threads run rings side by side, three share out the points of each ring.
             state.Workers = std::make_unique<PointWorkers>(2 + pattern % 2);
@@ -453,24 +468,6 @@ TEST(GeneratorRegression, TablesDoNotDependOnTheCallersControlWord) {
                 << "pattern " << pattern << ", control word " << std::hex << word;
         }
     }
-}
-
-// Keys that share a slot (0, 512, -512, the extremes) replace each other; a key met again
-// while it still holds its slot is not computed again.
-TEST(KeyedTermMemo, ReturnsTheTermOfTheKeyAskedFor) {
-    KeyedTermMemo memo;
-    int computed = 0;
-    auto get = [&](int32_t key) {
-        return memo.Get(key, [&] {
-            ++computed;
-            return static_cast<Extended>(key) * 0.5L;
-        });
-    };
-    const int32_t keys[] = {0, 512, -512, 0, 1, 513, INT32_MIN, INT32_MAX, -1, 511, 0, 0};
-    for (int32_t key : keys) {
-        EXPECT_EQ(get(key), static_cast<Extended>(key) * 0.5L) << key;
-    }
-    EXPECT_EQ(computed, 11);  // only the last 0 found its value kept
 }
 
 }  // namespace

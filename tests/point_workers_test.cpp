@@ -84,6 +84,17 @@ TEST(PointWorkers, ServesManyJobsInARowAndAfterIdleGaps) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         RunCoverage(workers, 500, run);
     }
+    // Told to rest after every job, or every few, as frames end: the next job still wakes
+    // them, whether they are asleep yet or still polling.
+    for (int run = 0; run < 2000; ++run) {
+        if (run % 3 != 1) {
+            workers.Rest();
+        }
+        RunCoverage(workers, 1 + (run * 53) % 900, run);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 TEST(PointWorkers, SequentialModeRunsTheWholeRangeOnTheCallingThreadInOneCall) {
