@@ -20,37 +20,33 @@ inline TDIB FreshImage() {
 /// rounding toward zero.
 constexpr uint16_t ForeignControlWords[] = {0x027F, 0x007F, 0x0F7F};
 
-/// Loads an x87 control word on the calling thread; the scope's end puts the old one back.
-class ScopedControlWord {
+/// Loads a control register of the calling thread; the scope's end puts the old one back.
+template <class Word, Word (*Get)(), void (*Set)(Word)>
+class ScopedControl {
   public:
-    explicit ScopedControlWord(uint16_t word) : saved_(X87ControlWord()) {
-        SetX87ControlWord(word);
-    }
-    ~ScopedControlWord() { SetX87ControlWord(saved_); }
-    ScopedControlWord(const ScopedControlWord&) = delete;
-    ScopedControlWord& operator=(const ScopedControlWord&) = delete;
+    explicit ScopedControl(Word word) : saved_(Get()) { Set(word); }
+    ~ScopedControl() { Set(saved_); }
+    ScopedControl(const ScopedControl&) = delete;
+    ScopedControl& operator=(const ScopedControl&) = delete;
 
   private:
-    uint16_t saved_;
+    Word saved_;
 };
 
 /// An SSE control a caller's thread may come with: rounding toward zero, denormals flushed to
 /// zero and read as zero, all exceptions masked.
 constexpr uint32_t ForeignSseControl = 0xFFC0;
 
-/// Loads an SSE control (MXCSR) on the calling thread; the scope's end puts the old one back.
-class ScopedSseControl {
-  public:
-    explicit ScopedSseControl(uint32_t csr) : saved_(__builtin_ia32_stmxcsr()) {
-        __builtin_ia32_ldmxcsr(csr);
-    }
-    ~ScopedSseControl() { __builtin_ia32_ldmxcsr(saved_); }
-    ScopedSseControl(const ScopedSseControl&) = delete;
-    ScopedSseControl& operator=(const ScopedSseControl&) = delete;
+inline uint32_t SseControl() {
+    return __builtin_ia32_stmxcsr();
+}
+inline void SetSseControl(uint32_t csr) {
+    __builtin_ia32_ldmxcsr(csr);
+}
 
-  private:
-    uint32_t saved_;
-};
+/// The x87 control word (precision and rounding) and the SSE control (MXCSR), for a scope.
+using ScopedControlWord = ScopedControl<uint16_t, X87ControlWord, SetX87ControlWord>;
+using ScopedSseControl = ScopedControl<uint32_t, SseControl, SetSseControl>;
 
 /// One step of FNV-1a over a 32-bit value.
 inline uint64_t HashStep(uint64_t hash, uint32_t value) {
