@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#endif
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -513,8 +520,19 @@ TEST_F(SettingsStore, LoadWallpaperPathFallsBackToTheDefaultDirectory) {
 
 #ifdef _WIN32
 
-TEST_F(SettingsStore, DefaultDirectoryIsTheWindowsFolder) {
-    EXPECT_EQ(DefaultWallpaperDirectory(), "C:\\Windows");
+// The first-run folder is one a standard user can write: the Pictures known folder, asked here
+// through the wide call, not the Windows folder.
+TEST_F(SettingsStore, DefaultDirectoryIsThePicturesFolder) {
+    wchar_t* known = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &known)));
+    char pictures[MAX_PATH] = {};
+    WideCharToMultiByte(CP_ACP, 0, known, -1, pictures, MAX_PATH, nullptr, nullptr);
+    CoTaskMemFree(known);
+    ASSERT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
+    EXPECT_EQ(DefaultWallpaperDirectory(), pictures);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    EXPECT_STRCASENE(DefaultWallpaperDirectory().c_str(), windows);
 }
 
 #else
