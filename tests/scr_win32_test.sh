@@ -1,10 +1,11 @@
 #!/bin/bash
-# Checks vennora.scr as Windows sees it: a GUI program that needs only the system's own DLLs,
-# carries its version information, prints its version for --version and its usage for --help
+# Checks vennora.scr as Windows sees it: a GUI program for Windows 8 (6.2) and later that needs
+# only the system's own DLLs, carries its version information and its name for the Screen Saver
+# list (string 1, read by SCR_NAME), prints its version for --version and its usage for --help
 # under Wine: the Windows switches and --render's options, none of the Linux program's own.
-# Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION
+# Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION SCR_NAME
 set -euo pipefail
-scr=$1 objdump=$2 version=$3
+scr=$1 objdump=$2 version=$3 scr_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
     echo "FAIL: $*" >&2
@@ -13,6 +14,12 @@ fail() {
 
 headers=$("$objdump" -p "$scr")
 grep -Eq 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "not a Windows GUI program"
+for field in MajorOSystemVersion MajorSubsystemVersion; do
+    grep -Eq "^$field[[:space:]]+6\$" <<<"$headers" || fail "$field is not 6"
+done
+for field in MinorOSystemVersion MinorSubsystemVersion; do
+    grep -Eq "^$field[[:space:]]+2\$" <<<"$headers" || fail "$field is not 2"
+done
 while read -r dll; do
     case ${dll,,} in
     kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | comdlg32.dll | \
@@ -26,6 +33,9 @@ for value in "FileVersion" "ProductVersion" "$version" "vennora.scr"; do
     grep -qxF "$value" <<<"$resources" || fail "no \"$value\" in the version information"
 done
 
+name=$("$here/../scripts/wine-run.sh" "$scr_name" "$scr" | tr -d '\r') || fail "no string 1"
+[[ $name == Vennora ]] || fail "string 1 is \"$name\", not \"Vennora\""
+
 output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
 [[ ${output%$'\r'} == "vennora $version" ]] || fail "--version printed \"$output\""
 usage=$("$here/../scripts/wine-run.sh" "$scr" --help | tr -d '\r') || fail "--help exits with $?"
@@ -37,4 +47,4 @@ done
 for word in --root --window-id --speed --blur X11; do
     grep -qF -- "$word" <<<"$usage" && fail "--help lists $word: $usage"
 done
-echo "vennora.scr $version: GUI program, system DLLs only, version information, --version, --help"
+echo "vennora.scr $version: GUI program for Windows 8 and later, named Vennora, system DLLs only, version information, --version, --help"
