@@ -20,6 +20,9 @@ constexpr const char* PreviewClassName = "PointsClass";
 constexpr UINT PreviewTickerStarted = WM_APP + 1;
 /// Posted to the main thread by the ticker when the host's window has gone.
 constexpr UINT PreviewHostGone = WM_APP + 2;
+/// Posted by the ticker when the preview ends (a key in the popup): the message loop ends. Only
+/// DestroyWindow sends WM_DESTROY, so the preview's own end has a message of its own.
+constexpr UINT PreviewEnded = WM_APP + 3;
 
 /// The one preview of the process: its session and windows, for the window procedure.
 PreviewSession* activeSession = nullptr;
@@ -88,6 +91,7 @@ LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
             return 0;
+        case PreviewEnded:
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -169,7 +173,7 @@ int RunPreview(uint32_t windowHandle) {
     const PreviewTickerRequests requests{
         [window] { PostMessageA(window, PreviewTickerStarted, 0, 0); },
         [window] { RepaintWhileHostLives(window); },
-        [window] { PostMessageA(window, WM_DESTROY, 0, 0); },
+        [window] { PostMessageA(window, PreviewEnded, 0, 0); },
     };
     std::thread ticker([&session, &requests] { PreviewTicker(session, requests); });
     // The window goes with the process: destroying a focused popup here makes Wine wait for
