@@ -228,10 +228,10 @@ screen_unchanged_since() {
     [[ $(differing_pixels "$before" "$work/now.png") == 0 ]]
 }
 
-# Checks that the pointer's cursor is blank or visible, where the probe could be built.
+# Checks that the pointer's cursor is blank or visible.
 expect_cursor() {
     local expected=$1 why=$2 probe=$VENNORA_BUILD_DIR/fixtures/cursor_probe/cursor_probe state
-    [[ -x $probe ]] || return 0
+    [[ -x $probe ]] || fail "no cursor probe at $probe"
     state=$("$probe") || fail "cannot read the cursor"
     [[ $state == "$expected" ]] || fail "the cursor is $state $why"
 }
