@@ -337,6 +337,7 @@ TEST(SettingsFormRules, EscapeAndClosingEndTheRunWithoutSaving) {
     const std::string storedBefore = ReadFile(RegistryFilePath());
     ASSERT_FALSE(storedBefore.empty());
     run.form->TrackBarMoved(TrackBar1, 77);
+    ASSERT_EQ(run.engine->Settings.Speed, 77) << "the move did not reach the setting";
     EXPECT_FALSE(run.form->FormKeyDown('A'));
     EXPECT_EQ(run.view.Ended, 0);
     EXPECT_TRUE(run.form->FormKeyDown(TForm2::EscapeKey));

@@ -227,6 +227,8 @@ TEST(SettingsForm, EscapeEndsTheRunWithoutSaving) {
     ASSERT_FALSE(storedBefore.empty());
     run.form->TrackBars[TrackBar1]->setValue(77);
     run.form->TrackBars[TrackBar4]->setValue(2);
+    ASSERT_EQ(run.engine->Settings.Speed, 77) << "the moves did not reach the settings";
+    ASSERT_EQ(run.engine->Settings.Size, 2) << "the moves did not reach the settings";
     run.form->activateWindow();
     run.form->TrackBars[TrackBar1]->setFocus();
     QTimer::singleShot(0, [&] {
