@@ -85,9 +85,9 @@ for line in 'Absolute upper-left X:  0' 'Absolute upper-left Y:  0' 'Width: 152'
 done
 wait_for area_shows_picture 152x112+0+0 "$work/p.png" || fail "the popup stays black"
 picture_changes 152x112+0+0 100 || fail "the popup's picture does not change"
-xdotool mousemove 70 50 sleep 0.1 mousemove 90 60 click 1
-sleep 0.3
-running || fail "the mouse ended the popup"
-xdotool windowfocus "$window_id" sleep 0.2 key space
+xdotool mousemove 70 50 mousemove 90 60 click 1
+picture_changes 152x112+0+0 100 && running || fail "the mouse ended the popup"
+focus_window "$window_id"
+xdotool key space
 expect_exit 0 "after a key press"
 echo "ok [$case_name]"

@@ -45,7 +45,8 @@ for value in 'Speed    REG_DWORD    0xa' 'Bright    REG_DWORD    0x64' \
     grep -qxF "    $value" <<<"$stored" || fail "no \"$value\" stored; the key holds: $stored"
 done
 running || fail "the saver ended by itself"
-xdotool windowfocus "$window_id" sleep 0.2 key space
+focus_window "$window_id"
+xdotool key space
 # Without a window manager Wine waits 2 s for the X server to confirm that the hidden
 # full-screen window is withdrawn: the time shown includes that.
 begin=$(now_ms)
@@ -56,8 +57,7 @@ echo "ok [$case_name]"
 case_name="mouse movements without a switch"
 start_saver
 xdotool mousemove 303 197
-sleep 1
-running || fail "a movement of 3 pixels ended the saver"
+picture_changes 640x480+0+0 1000 && running || fail "a movement of 3 pixels ended the saver"
 xdotool mousemove 310 200
 begin=$(now_ms)
 expect_exit 0 "after a movement of 10 pixels"
@@ -109,13 +109,15 @@ $(calls)"
 
 start_password_case "password refused, then accepted" present 1 01
 start_saver /s
-xdotool windowfocus "$window_id" sleep 0.2 key space
+focus_window "$window_id"
+xdotool key space
 wait_for asked 1 || fail "a key press did not ask for the password"
-sleep 0.5
+wait_for answered 1 || fail "the password check did not return"
+picture_changes 640x480+0+0 1000 || fail "the figure stopped after the refusal"
 running || fail "the saver ended although the password was refused"
 expect_asked 1
-picture_changes 640x480+0+0 1000 || fail "the figure stopped after the refusal"
-xdotool windowfocus "$window_id" sleep 0.2 key space
+focus_window "$window_id"
+xdotool key space
 expect_exit 0 "after the password was accepted"
 expect_asked 2
 echo "ok [$case_name]"
@@ -129,11 +131,12 @@ for round in 1 2; do
     wait_for asked "$round" || fail "movement $round did not ask for the password"
     # Without a window manager Wine takes up to 2 s to withdraw the closed window.
     wait_for answered "$round" || fail "the password dialog did not close"
-    sleep 1
-    running || fail "the saver ended although the password was refused"
+    picture_changes 640x480+0+0 1000 && running ||
+        fail "the saver ended although the password was refused"
     expect_asked "$round"
 done
-xdotool windowfocus "$window_id" sleep 0.2 key space
+focus_window "$window_id"
+xdotool key space
 expect_exit 0 "after the password was accepted"
 expect_asked 3
 unset FAKE_PASSWORD_DIALOG_MS
@@ -143,7 +146,8 @@ for setup in "password setting off|present 0" "password library absent|absent 1"
     # shellcheck disable=SC2086
     start_password_case "${setup%|*}" ${setup#*|} 0
     start_saver /s
-    xdotool windowfocus "$window_id" sleep 0.2 key space
+    focus_window "$window_id"
+    xdotool key space
     expect_exit 0 "after a key press"
     [[ -z $(calls) ]] || fail "the library was asked: $(calls)"
     echo "ok [$case_name]"

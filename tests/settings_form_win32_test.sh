@@ -89,16 +89,39 @@ check_layout() {
     done
 }
 
+# An area of the form's client area (WxH+X+Y) on the screen.
+on_screen() {
+    local size=${1%%+*} place=${1#*+}
+    echo "$size+$((X + ${place%+*}))+$((Y + ${place#*+}))"
+}
+
+# Clicks at a point of the client area and waits until an area of it (WxH+X+Y) looks other than
+# before; fails with `what` otherwise.
+click_changing() {
+    local area
+    area=$(on_screen "$3")
+    screenshot "$work/before-click.png" "$area"
+    click_at "$1" "$2"
+    wait_for area_differs_from "$work/before-click.png" "$area" 0 || fail "$4"
+}
+
 # Moves the track bars from the first-run values Speed 10, Size 10 and Detailed (Blur) 7: a
 # click on the channel beside the thumb pages by two toward the click and gives the bar the
-# focus, an arrow key moves it one step, Page Down two up, Page Up two down.
+# focus, an arrow key moves it one step, Page Down two up, Page Up two down. Waits until the
+# Speed and Size bars, which have lost the focus by then, show their thumbs elsewhere.
 move_track_bars() {
+    local speed size
+    speed=$(on_screen 120x10+3+337) size=$(on_screen 120x10+136+370)
+    screenshot "$work/speed.png" "$speed"
+    screenshot "$work/size.png" "$size"
     click_at 100 342
     xdotool key Right Right Right
     click_at 250 375
     xdotool key Next Left
     click_at 300 375
     xdotool key Prior
+    wait_for area_differs_from "$work/speed.png" "$speed" 0 || fail "the Speed bar did not move"
+    wait_for area_differs_from "$work/size.png" "$size" 0 || fail "the Size bar did not move"
 }
 
 # A 32-bit number as little-endian hex digits.
@@ -121,18 +144,19 @@ question_shown() { (($(save_windows) == 2)); }
 only_dialog_shown() { (($(save_windows) == 1)); }
 dialog_left() { (($(save_windows) == 0)); }
 
-# Clicks "Render Wallpaper" and waits for the dialog; sets dialog_window and checks its client
-# size. The dialog makes itself the active window right after it shows.
+# Clicks "Render Wallpaper" and waits for the dialog and its client size; sets dialog_window.
 render_wallpaper() {
     click_at 198 413
     wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     dialog_window=$window_id
-    sleep 0.3
-    xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" ||
-        fail "no geometry of the dialog"
-    # shellcheck source=/dev/null
-    (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]]) ||
+    wait_for dialog_sized ||
         fail "the dialog's client area is not 415x262: $(tr '\n' ' ' <"$work/geometry")"
+}
+
+dialog_sized() {
+    xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" 2>/dev/null &&
+        # shellcheck source=/dev/null
+        (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]])
 }
 
 # Clicks at a point of the dialog's client area.
@@ -172,8 +196,7 @@ for value in 'Speed    REG_DWORD    0xa' 'Size    REG_DWORD    0xa' 'Blur    REG
     grep -qxF "    $value" <<<"$first_run" || fail "no first-run \"$value\": $first_run"
 done
 move_track_bars
-click_at 20 310
-sleep 0.5
+click_changing 20 310 97x17+10+302 "\"Random\" does not show the click"
 [[ $(stored) == "$first_run" ]] || fail "moving the controls stored something: $(stored)"
 click_at 60 413
 expected=$(stored_with Speed=0xf Size=0xd Blur=0x3 Rands=0x1)

@@ -53,13 +53,22 @@ start_saver_ticking() {
         fail "the frame timer does not tick"
 }
 
-# Checks that the saver is still running a moment after `what`.
+animating() { picture_changes "$whole_screen" 0; }
+
+# Checks that the saver goes on after `what`: two new frames reach the screen, so its loop has
+# gone round past the event, and its window is still up.
 expect_running() {
-    sleep 1.5
-    running || fail "ended after $1"
+    animating && animating || fail "no new frame after $1"
+    window_shown '^Full$' && running || fail "ended after $1"
 }
 
-animating() { picture_changes "$whole_screen" 0; }
+# How many times the host's password check was asked, and whether at least `count` times.
+asked_count() { grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG" 2>/dev/null || true; }
+asked() {
+    local count
+    count=$(asked_count)
+    ((${count:-0} >= $1))
+}
 
 start_saver_case "covers the screen, animates and writes the first-run settings"
 start_saver /s
@@ -121,21 +130,20 @@ case_password_dialog_gets_the_input() {
     grep -qx 'dialog keyboard=ok pointer=free' "$FAKE_PASSWORD_LOG" ||
         fail "the saver kept its grabs: $(grep '^dialog' "$FAKE_PASSWORD_LOG")"
     expect_cursor visible "while the password dialog is open"
-    xdotool search --name "$dialog" windowfocus
+    focus_window "$window_id"
     xdotool key Escape
     wait_for grep -qx 'dialog key Escape' "$FAKE_PASSWORD_LOG" || fail "the dialog got no key"
     wait_for no_visible_window "$dialog" || fail "the dialog stays open"
     expect_running "a refused password"
     expect_cursor blank "after a refused password"
-    animating || fail "not animating after a refused password"
-    xdotool windowfocus "$host_id"
+    focus_window "$host_id"
     xdotool key y
     wait_for window_shown "$dialog" || fail "a key typed into another window did not ask again"
     ! grep -q '^key' "$work/case/host.out" || fail "the saver lost the keyboard to another window"
-    xdotool search --name "$dialog" windowfocus
+    focus_window "$window_id"
     xdotool key Return
     expect_exit 0 "after an accepted password"
-    [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
+    [[ $(asked_count) == 2 ]] || fail "not asked twice"
     end_case
 }
 
@@ -150,17 +158,15 @@ case_refused_movement_asks_on_the_next_movement() {
     for round in 1 2; do
         xdotool mousemove $((300 + 10 * round)) 200
         wait_for window_shown "$dialog" || fail "movement $round did not ask for the password"
-        xdotool search --name "$dialog" windowfocus
+        focus_window "$window_id"
         xdotool key Escape
         wait_for no_visible_window "$dialog" || fail "the dialog stays open"
-        sleep 1
         expect_running "a refused password"
-        [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == "$round" ]] ||
-            fail "asked $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") times after $round movements"
+        [[ $(asked_count) == "$round" ]] || fail "asked $(asked_count) times after $round movements"
     done
     xdotool key x
     wait_for window_shown "$dialog" || fail "no password dialog after a key press"
-    xdotool search --name "$dialog" windowfocus
+    focus_window "$window_id"
     xdotool key Return
     expect_exit 0 "after an accepted password"
     end_case
@@ -171,15 +177,15 @@ export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG
 write_password_setting 1
 start_saver /s
 xdotool key x
+wait_for asked 1 || fail "the password was not asked"
 expect_running "a refused password"
-[[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 1 ]] || fail "the password was not asked"
+[[ $(asked_count) == 1 ]] || fail "asked $(asked_count) times after one key press"
 grep -q "^VerifyScreenSavePwd $saver_window\$" "$FAKE_PASSWORD_LOG" ||
     fail "the password dialog's owner is not the saver window $saver_window"
-animating || fail "not animating after a refused password"
 expect_cursor blank "after a refused password"
 xdotool key x
 expect_exit 0 "after an accepted password"
-[[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "the password was not asked again"
+[[ $(asked_count) == 2 ]] || fail "the password was not asked again"
 end_case
 
 case_password_dialog_gets_the_input

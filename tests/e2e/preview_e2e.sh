@@ -32,10 +32,9 @@ case_draws_inside_the_host() {
     screen_unchanged_since "$work/before.png" 152 112 ||
         fail "something was drawn outside the host window"
 
-    # Mouse movement and clicks over the preview do not end it.
-    xdotool mousemove 100 80 sleep 0.1 mousemove 120 90 click 1 click 3
-    sleep 0.3
-    running || fail "the mouse ended the preview"
+    # Mouse movement and clicks over the preview do not end it: it draws on after them.
+    xdotool mousemove 100 80 mousemove 120 90 click 1 click 3
+    picture_changes 152x112+40+30 100 && running || fail "the mouse ended the preview"
 
     kill -USR1 "$host_pid"
     expect_exit 0 "after the host's window ended"
@@ -74,11 +73,11 @@ case_key_press_asks_for_the_password() {
     start_popup
     xdotool key --window "$popup_id" a 2>/dev/null
     wait_for grep -q VerifyScreenSavePwd "$FAKE_PASSWORD_LOG" || fail "the password was not asked for"
-    sleep 0.5
-    running || fail "a refused password ended the preview"
+    picture_changes 152x112+0+0 100 && running || fail "a refused password ended the preview"
     grep -qx "VerifyScreenSavePwd $popup_id" "$FAKE_PASSWORD_LOG" ||
         fail "the password dialog's owner is not the preview window: $(cat "$FAKE_PASSWORD_LOG")"
-    xdotool windowfocus "$popup_id" sleep 0.1 key b 2>/dev/null
+    focus_window "$popup_id"
+    xdotool key b
     expect_exit 0 "after an accepted password"
     [[ $(grep -c VerifyScreenSavePwd "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
     end_case
@@ -124,9 +123,8 @@ case_host_keeps_its_input() {
     done
     [[ $(grep -c -x -e 'click 1' -e 'click 3' "$work/case/host.out") == 2 ]] ||
         fail "the clicks on the preview did not reach the host: $(tail -n +2 "$work/case/host.out")"
-    sleep 0.5
-    running || fail "input meant for the host ended the preview"
     picture_changes 152x112+40+30 100 || fail "the picture stopped"
+    running || fail "input meant for the host ended the preview"
     kill -USR1 "$host_pid"
     expect_exit 0 "after the host's window ended"
     end_case

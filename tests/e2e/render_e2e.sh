@@ -84,9 +84,18 @@ case_same_as_the_dialog() {
         FAKETIME="2026-03-01 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
         ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" start_vennora /c
     wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
-    sleep 0.5
-    xdotool mousemove --window "$window_id" 198 413 click 1
+    local form=$window_id
+    form_drawn() {
+        # shellcheck source=/dev/null
+        xdotool getwindowgeometry --shell "$form" >"$work/case/geometry" &&
+            source "$work/case/geometry" && area_not_black "400x300+$X+$Y" "$work/case/form.png"
+    }
+    wait_for form_drawn || fail "the form's preview draws nothing"
+    xdotool mousemove --window "$form" 198 413 click 1
     wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    # Without a window manager the dialog takes the focus itself, a moment after it shows; keys
+    # typed before that would reach the form.
+    wait_for focused "$window_id" || fail "the save dialog does not get the focus"
     xdotool key ctrl+a
     xdotool type dialog
     xdotool key Return

@@ -51,11 +51,8 @@ render_wallpaper() {
     wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     # Without a window manager the dialog takes the focus itself, a moment after it shows; keys
     # typed before that would reach the form.
-    local dialog=$window_id
-    wait_for dialog_focused "$dialog" || true
+    wait_for focused "$window_id" || fail "the save dialog does not get the focus"
 }
-
-dialog_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 
 case_render_and_save() {
     start_case render-and-save 1024x768
@@ -150,12 +147,18 @@ case_names_in_the_remembered_folder() {
 }
 
 # Moves "Speed" and "Size" up from their first-run values 10 and 10: a click right of the thumb
-# pages up by 2 and gives the slider the focus, then the keyboard adds three and one steps.
+# pages up by 2 and gives the slider the focus, then the keyboard adds three and one steps. Waits
+# until both thumbs stand elsewhere: a slider's top row shows only its thumb's upper edge.
 move_sliders() {
+    local speed=120x1+$((X + 3))+$((Y + 337)) size=120x1+$((X + 136))+$((Y + 370))
+    screenshot "$work/speed.png" "$speed"
+    screenshot "$work/size.png" "$size"
     xdotool mousemove --window "$form_window" 100 342 click 1
     xdotool key Right Right Right
     xdotool mousemove --window "$form_window" 240 375 click 1
     xdotool key Right
+    wait_for area_differs_from "$work/speed.png" "$speed" 0 || fail "the Speed slider did not move"
+    wait_for area_differs_from "$work/size.png" "$size" 0 || fail "the Size slider did not move"
 }
 
 stored_value() { grep -i "^\"$1\"=" "$registry" | cut -d: -f2 | tr -d '\r'; }
