@@ -85,12 +85,10 @@ expect_window_gone_within() {
 }
 
 # Starts an X server of the given size (e.g. 640x480) on a free display, waits until it takes
-# clients and exports DISPLAY. The display is drawn at random from :100 to :999, not the first
-# free one: X servers that other test runs on this machine start at the same moment then do not
-# take the same number (one in another process namespace may even take a display over whose
-# owner it cannot see). A number that proves taken is drawn again. With -noreset the server
-# does not reset when its last client leaves: a program that starts just then would find no
-# server to connect to.
+# clients and exports DISPLAY. The display is drawn at random from :100 to :999 rather than
+# the first free one, which every run on the machine reaches for at once; a number that proves
+# taken is drawn again. With -noreset the server does not reset when its last client leaves: a
+# program that connected just then was refused.
 start_xvfb() {
     local display try
     for try in 1 2 3 4 5 6 7 8 9 10; do
