@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds everything with the sanitizers and runs the whole test suite,
 # then cross-builds the core for Windows and runs its tests under Wine. Arguments go to the
-# first ctest. Fails if either suite fails.
+# ctest of both suites (-L, -R, ...). Fails if either suite fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -10,5 +10,5 @@ cmake --build build-test -j"$(nproc)"
 status=0
 (cd build-test && ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
 scripts/build-windows.sh
-scripts/test-windows.sh || status=$?
+scripts/test-windows.sh "$@" || status=$?
 exit "$status"

@@ -3,6 +3,15 @@
 # prefix made fresh for this run and removed after it. Arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The Linux program, for the tests that compare the two systems' output: $VENNORA_LINUX_BINARY,
+# or else build-test/vennora, brought up to date here (with what its build needs).
+if [[ -z ${VENNORA_LINUX_BINARY:-} ]]; then
+    scripts/deps.sh
+    [[ -f build-test/CMakeCache.txt ]] ||
+        cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENNORA_SANITIZE=ON
+    cmake --build build-test -j"$(nproc)" --target vennora
+    export VENNORA_LINUX_BINARY=$PWD/build-test/vennora
+fi
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vennora-wine.XXXXXX")
 export WINEPREFIX
 # No Mono or Gecko installers; "MPR.DLL" from the system folder before Wine's own, so that the
@@ -14,8 +23,4 @@ cleanup() {
 }
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
-# The Linux program, when it is built, for the tests that compare the two systems' output.
-if [[ -z ${VENNORA_LINUX_BINARY:-} && -x build-test/vennora ]]; then
-    export VENNORA_LINUX_BINARY=$PWD/build-test/vennora
-fi
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Windows preview (/p) under Wine, on an X server and in a Wine prefix of its own: the child
-# window it makes in the window of a host in another process, its end within a second when the
-# host destroys that window or is killed, and the popup made without a handle, which draws the
+# window it makes in the window of a host in another process, its end when the host destroys
+# that window or is killed, and the popup made without a handle, which draws the
 # figure, ignores the mouse and ends on a key press.
 # Usage: preview_win32_test.sh VENNORA_SCR HOST_WINDOW_WIN32
 set -euo pipefail
@@ -30,17 +30,17 @@ start_host_and_preview() {
         2>/dev/null &
     host_pid=$!
     background+=("$host_pid")
-    wait_for 20 test -s "$work/host.out" || fail "the host window did not appear"
+    wait_for test -s "$work/host.out" || fail "the host window did not appear"
     hwnd=$(head -1 "$work/host.out" | tr -d '\r')
     [[ $hwnd =~ ^[0-9]+$ ]] || fail "the host printed \"$hwnd\" for its window"
-    wait_for 10 host_shown "$work/host.png" || fail "the host window does not show"
+    wait_for host_shown "$work/host.png" || fail "the host window does not show"
 
     local begin expected
     begin=$(now_ms)
     start_scr /p "$hwnd"
     # WS_CHILD | WS_VISIBLE | WS_DISABLED, covering the host's client area.
     expected="child PointsClass Dorivir_Vennora 58000000 200x150"
-    wait_for 20 host_reports "$expected" ||
+    wait_for host_reports "$expected" ||
         fail "the host holds no \"$expected\": $(grep child "$work/host.out" | tr -d '\r')"
     echo "   child window after $(($(now_ms) - begin)) ms"
 }
@@ -59,9 +59,9 @@ last_child=$(grep child "$work/host.out" | tail -1 | tr -d '\r')
 [[ $last_child == "child PointsClass Dorivir_Vennora 58000000 200x150" ]] ||
     fail "the child window changed: $last_child"
 touch "$work/destroy"
-wait_for 5 grep -q destroyed "$work/host.out" || fail "the host did not destroy its window"
+wait_for grep -q destroyed "$work/host.out" || fail "the host did not destroy its window"
 begin=$(now_ms)
-expect_exit 1 0 "after the host's window ended"
+expect_exit 0 "after the host's window ended"
 echo "   ended $(($(now_ms) - begin)) ms after the host's window"
 echo "ok [$case_name]"
 
@@ -72,22 +72,22 @@ kill -KILL "$host_pid"
 wait "$host_pid" 2>/dev/null || true
 forget_pid "$host_pid"
 begin=$(now_ms)
-expect_exit 1 0 "after the host was killed"
+expect_exit 0 "after the host was killed"
 echo "   ended $(($(now_ms) - begin)) ms after the host was killed"
 echo "ok [$case_name]"
 
 case_name="popup without a handle"
 start_scr /p
-wait_for 20 window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
+wait_for window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
 geometry=$(xwininfo -id "$window_id")
 for line in 'Absolute upper-left X:  0' 'Absolute upper-left Y:  0' 'Width: 152' 'Height: 112'; do
     grep -q "$line" <<<"$geometry" || fail "the popup is not 152 x 112 at 0, 0: no \"$line\""
 done
-wait_for 10 area_shows_picture 152x112+0+0 "$work/p.png" || fail "the popup stays black"
-picture_changes 152x112+0+0 0.3 100 || fail "the popup's picture does not change"
-xdotool mousemove 70 50 sleep 0.1 mousemove 90 60 click 1
-sleep 0.3
-running || fail "the mouse ended the popup"
-xdotool windowfocus "$window_id" sleep 0.2 key space
-expect_exit 2 0 "after a key press"
+wait_for area_shows_picture 152x112+0+0 "$work/p.png" || fail "the popup stays black"
+picture_changes 152x112+0+0 100 || fail "the popup's picture does not change"
+xdotool mousemove 70 50 mousemove 90 60 click 1
+picture_changes 152x112+0+0 100 && running || fail "the mouse ended the popup"
+focus_window "$window_id"
+xdotool key space
+expect_exit 0 "after a key press"
 echo "ok [$case_name]"

@@ -21,8 +21,8 @@ start_saver() {
     local begin
     begin=$(now_ms)
     start_scr "$@"
-    wait_for 20 window_shown '^Full$' || fail "no window named Full"
-    wait_for 10 area_shows_picture 640x480+0+0 "$work/screen.png" ||
+    wait_for window_shown '^Full$' || fail "no window named Full"
+    wait_for area_shows_picture 640x480+0+0 "$work/screen.png" ||
         fail "the screen stays black"
     echo "   figure shown $(($(now_ms) - begin)) ms after the start"
 }
@@ -36,7 +36,7 @@ geometry=$(xwininfo -id "$window_id")
 for line in 'Absolute upper-left X:  0' 'Absolute upper-left Y:  0' 'Width: 640' 'Height: 480'; do
     grep -q "$line" <<<"$geometry" || fail "the window does not cover the screen: no \"$line\""
 done
-picture_changes 640x480+0+0 0.5 1000 || fail "the figure does not move"
+picture_changes 640x480+0+0 1000 || fail "the figure does not move"
 stored=$(wine reg query 'HKCU\Software\Dorivir_Vennora' 2>/dev/null | tr -d '\r')
 for value in 'Speed    REG_DWORD    0xa' 'Bright    REG_DWORD    0x64' \
     'Vennora    REG_DWORD    0x1' 'Size    REG_DWORD    0xa' 'Segment    REG_DWORD    0x5' \
@@ -45,22 +45,22 @@ for value in 'Speed    REG_DWORD    0xa' 'Bright    REG_DWORD    0x64' \
     grep -qxF "    $value" <<<"$stored" || fail "no \"$value\" stored; the key holds: $stored"
 done
 running || fail "the saver ended by itself"
-xdotool windowfocus "$window_id" sleep 0.2 key space
+focus_window "$window_id"
+xdotool key space
 # Without a window manager Wine waits 2 s for the X server to confirm that the hidden
-# full-screen window is withdrawn.
+# full-screen window is withdrawn: the time shown includes that.
 begin=$(now_ms)
-expect_exit 5 0 "after a key press"
+expect_exit 0 "after a key press"
 echo "   ended $(($(now_ms) - begin)) ms after the key press"
 echo "ok [$case_name]"
 
 case_name="mouse movements without a switch"
 start_saver
 xdotool mousemove 303 197
-sleep 1
-running || fail "a movement of 3 pixels ended the saver"
+picture_changes 640x480+0+0 1000 && running || fail "a movement of 3 pixels ended the saver"
 xdotool mousemove 310 200
 begin=$(now_ms)
-expect_exit 5 0 "after a movement of 10 pixels"
+expect_exit 0 "after a movement of 10 pixels"
 echo "   ended $(($(now_ms) - begin)) ms after the movement"
 echo "ok [$case_name]"
 
@@ -109,14 +109,16 @@ $(calls)"
 
 start_password_case "password refused, then accepted" present 1 01
 start_saver /s
-xdotool windowfocus "$window_id" sleep 0.2 key space
-wait_for 5 asked 1 || fail "a key press did not ask for the password"
-sleep 0.5
+focus_window "$window_id"
+xdotool key space
+wait_for asked 1 || fail "a key press did not ask for the password"
+wait_for answered 1 || fail "the password check did not return"
+picture_changes 640x480+0+0 1000 || fail "the figure stopped after the refusal"
 running || fail "the saver ended although the password was refused"
 expect_asked 1
-picture_changes 640x480+0+0 0.5 1000 || fail "the figure stopped after the refusal"
-xdotool windowfocus "$window_id" sleep 0.2 key space
-expect_exit 5 0 "after the password was accepted"
+focus_window "$window_id"
+xdotool key space
+expect_exit 0 "after the password was accepted"
 expect_asked 2
 echo "ok [$case_name]"
 
@@ -126,15 +128,16 @@ export FAKE_PASSWORD_DIALOG_MS=300
 start_saver /s
 for round in 1 2; do
     xdotool mousemove $((300 + 10 * round)) 200
-    wait_for 5 asked "$round" || fail "movement $round did not ask for the password"
+    wait_for asked "$round" || fail "movement $round did not ask for the password"
     # Without a window manager Wine takes up to 2 s to withdraw the closed window.
-    wait_for 5 answered "$round" || fail "the password dialog did not close"
-    sleep 1
-    running || fail "the saver ended although the password was refused"
+    wait_for answered "$round" || fail "the password dialog did not close"
+    picture_changes 640x480+0+0 1000 && running ||
+        fail "the saver ended although the password was refused"
     expect_asked "$round"
 done
-xdotool windowfocus "$window_id" sleep 0.2 key space
-expect_exit 5 0 "after the password was accepted"
+focus_window "$window_id"
+xdotool key space
+expect_exit 0 "after the password was accepted"
 expect_asked 3
 unset FAKE_PASSWORD_DIALOG_MS
 echo "ok [$case_name]"
@@ -143,8 +146,9 @@ for setup in "password setting off|present 0" "password library absent|absent 1"
     # shellcheck disable=SC2086
     start_password_case "${setup%|*}" ${setup#*|} 0
     start_saver /s
-    xdotool windowfocus "$window_id" sleep 0.2 key space
-    expect_exit 5 0 "after a key press"
+    focus_window "$window_id"
+    xdotool key space
+    expect_exit 0 "after a key press"
     [[ -z $(calls) ]] || fail "the library was asked: $(calls)"
     echo "ok [$case_name]"
 done

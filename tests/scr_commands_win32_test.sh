@@ -6,9 +6,8 @@
 #  - `/a <HWND>` hands the password change to PwdChangePasswordA of the MPR.DLL in the system
 #    folder; an MPR.DLL in the working or the program's folder is never loaded.
 # Usage: scr_commands_win32_test.sh VENNORA_SCR FIXTURE_DIR
-# The Linux program is $VENNORA_LINUX_BINARY (scripts/test-windows.sh sets it when the Linux
-# build is there); without it the comparison with Linux is skipped and the test reports itself
-# skipped (exit code 77) after every other check.
+# The Linux program is $VENNORA_LINUX_BINARY (scripts/test-windows.sh builds it and sets it);
+# without it the test fails.
 set -euo pipefail
 scr=$1 fixtures=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +18,10 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+linux=${VENNORA_LINUX_BINARY:-}
+[[ -n $linux && -x $linux ]] ||
+    fail "no Linux program to compare with (VENNORA_LINUX_BINARY='$linux'): scripts/test-windows.sh builds it"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vennora-scr-commands.XXXXXX")
 system_mpr=
@@ -115,11 +118,6 @@ for args in "/a 1234|1234" "/A 0x4d2|1234" "/a|0" "/a:1234|0"; do
 done
 
 # ---- The same bytes as the Linux program ----
-linux=${VENNORA_LINUX_BINARY:-}
-if [[ -z $linux || ! -x $linux ]]; then
-    echo "SKIP: no Linux program to compare with (VENNORA_LINUX_BINARY='$linux')"
-    exit 77
-fi
 cd "$work/linux"
 for render in "${renders[@]}"; do
     # shellcheck disable=SC2086

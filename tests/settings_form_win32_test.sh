@@ -38,14 +38,14 @@ stored_with() {
 # and sets form_window, X and Y (the client area's place on the screen).
 start_form() {
     start_scr /c
-    wait_for 30 window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
+    wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
     form_window=$window_id
     xdotool getwindowgeometry --shell "$form_window" >"$work/geometry" ||
         fail "no geometry of the form"
     # shellcheck source=/dev/null
     source "$work/geometry"
     [[ $WIDTH == 400 && $HEIGHT == 425 ]] || fail "the client area is ${WIDTH}x$HEIGHT"
-    wait_for 20 area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
+    wait_for area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
         fail "the preview stays black"
 }
 
@@ -89,16 +89,39 @@ check_layout() {
     done
 }
 
+# An area of the form's client area (WxH+X+Y) on the screen.
+on_screen() {
+    local size=${1%%+*} place=${1#*+}
+    echo "$size+$((X + ${place%+*}))+$((Y + ${place#*+}))"
+}
+
+# Clicks at a point of the client area and waits until an area of it (WxH+X+Y) looks other than
+# before; fails with `what` otherwise.
+click_changing() {
+    local area
+    area=$(on_screen "$3")
+    screenshot "$work/before-click.png" "$area"
+    click_at "$1" "$2"
+    wait_for area_differs_from "$work/before-click.png" "$area" 0 || fail "$4"
+}
+
 # Moves the track bars from the first-run values Speed 10, Size 10 and Detailed (Blur) 7: a
 # click on the channel beside the thumb pages by two toward the click and gives the bar the
-# focus, an arrow key moves it one step, Page Down two up, Page Up two down.
+# focus, an arrow key moves it one step, Page Down two up, Page Up two down. Waits until the
+# Speed and Size bars, which have lost the focus by then, show their thumbs elsewhere.
 move_track_bars() {
+    local speed size
+    speed=$(on_screen 120x10+3+337) size=$(on_screen 120x10+136+370)
+    screenshot "$work/speed.png" "$speed"
+    screenshot "$work/size.png" "$size"
     click_at 100 342
     xdotool key Right Right Right
     click_at 250 375
     xdotool key Next Left
     click_at 300 375
     xdotool key Prior
+    wait_for area_differs_from "$work/speed.png" "$speed" 0 || fail "the Speed bar did not move"
+    wait_for area_differs_from "$work/size.png" "$size" 0 || fail "the Size bar did not move"
 }
 
 # A 32-bit number as little-endian hex digits.
@@ -121,18 +144,19 @@ question_shown() { (($(save_windows) == 2)); }
 only_dialog_shown() { (($(save_windows) == 1)); }
 dialog_left() { (($(save_windows) == 0)); }
 
-# Clicks "Render Wallpaper" and waits for the dialog; sets dialog_window and checks its client
-# size. The dialog makes itself the active window right after it shows.
+# Clicks "Render Wallpaper" and waits for the dialog and its client size; sets dialog_window.
 render_wallpaper() {
     click_at 198 413
-    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     dialog_window=$window_id
-    sleep 0.3
-    xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" ||
-        fail "no geometry of the dialog"
-    # shellcheck source=/dev/null
-    (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]]) ||
+    wait_for dialog_sized ||
         fail "the dialog's client area is not 415x262: $(tr '\n' ' ' <"$work/geometry")"
+}
+
+dialog_sized() {
+    xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" 2>/dev/null &&
+        # shellcheck source=/dev/null
+        (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]])
 }
 
 # Clicks at a point of the dialog's client area.
@@ -164,7 +188,7 @@ start_wine 1024x768
 case_name="first run, moved track bars and Random saved"
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 start_form
-picture_changes "400x300+$X+$Y" 0.5 1000 || fail "the preview does not animate"
+picture_changes "400x300+$X+$Y" 1000 || fail "the preview does not animate"
 check_layout
 first_run=$(stored)
 for value in 'Speed    REG_DWORD    0xa' 'Size    REG_DWORD    0xa' 'Blur    REG_DWORD    0x7' \
@@ -172,16 +196,15 @@ for value in 'Speed    REG_DWORD    0xa' 'Size    REG_DWORD    0xa' 'Blur    REG
     grep -qxF "    $value" <<<"$first_run" || fail "no first-run \"$value\": $first_run"
 done
 move_track_bars
-click_at 20 310
-sleep 0.5
+click_changing 20 310 97x17+10+302 "\"Random\" does not show the click"
 [[ $(stored) == "$first_run" ]] || fail "moving the controls stored something: $(stored)"
 click_at 60 413
 expected=$(stored_with Speed=0xf Size=0xd Blur=0x3 Rands=0x1)
-wait_for 5 stored_is "$expected" || fail "stored after Save: $(stored); expected: $expected"
+wait_for stored_is "$expected" || fail "stored after Save: $(stored); expected: $expected"
 running || fail "Save ended the form"
 click_at 200 150
 xdotool key Escape
-expect_exit 10 0 "after Escape"
+expect_exit 0 "after Escape"
 echo "ok [$case_name]"
 
 case_name="Escape after moves stores nothing"
@@ -190,7 +213,7 @@ start_form
 move_track_bars
 click_at 150 310
 xdotool key Escape
-expect_exit 10 0 "after Escape"
+expect_exit 0 "after Escape"
 [[ $(stored) == "$saved" ]] || fail "Escape stored: $(stored); before: $saved"
 echo "ok [$case_name]"
 
@@ -199,7 +222,7 @@ start_form
 click_at 100 342
 click_at 200 150
 xdotool key alt+F4
-expect_exit 10 0 "after Alt+F4"
+expect_exit 0 "after Alt+F4"
 [[ $(stored) == "$saved" ]] || fail "closing stored: $(stored); before: $saved"
 echo "ok [$case_name]"
 
@@ -212,7 +235,7 @@ LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
     FAKETIME="2026-03-01 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 start_form
 render_wallpaper
 xdotool key Return
-wait_for 30 dialog_left || fail "the save dialog stays open after Enter"
+wait_for dialog_left || fail "the save dialog stays open after Enter"
 [[ -f $windows/Vennora2.bmp ]] || fail "no Vennora2.bmp: $(cd "$windows" && ls -- *.bmp)"
 [[ $(cat "$windows/Vennora1.bmp") == 'earlier run' ]] || fail "Vennora1.bmp was replaced"
 (($(stat -c %s "$windows/Vennora2.bmp") == 921654)) ||
@@ -221,7 +244,7 @@ wait_for 30 dialog_left || fail "the save dialog stays open after Enter"
     fail "the header is $(file_header "$windows/Vennora2.bmp")"
 (($(brightest "$windows/Vennora2.bmp" 639x479+1+1) > 0)) || fail "the still is black"
 ! stored | grep -q Path_Wall || fail "saving into the default folder stored it: $(stored)"
-wait_for 20 area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
+wait_for area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
     fail "the preview does not come back"
 wine "$scr" --render 'C:\command.bmp' --seed 36000000 >"$work/case/render.out" 2>&1 ||
     fail "vennora.scr --render failed: $(cat "$work/case/render.out")"
@@ -234,23 +257,23 @@ render_wallpaper
 cp "$windows/Vennora2.bmp" "$work/case/first.bmp"
 type_name Vennora2
 xdotool key Return
-wait_for 10 question_shown || fail "no question before replacing Vennora2.bmp"
+wait_for question_shown || fail "no question before replacing Vennora2.bmp"
 xdotool key n
-wait_for 10 only_dialog_shown || fail "No did not close the question, or closed the dialog"
+wait_for only_dialog_shown || fail "No did not close the question, or closed the dialog"
 cmp -s "$windows/Vennora2.bmp" "$work/case/first.bmp" || fail "No replaced Vennora2.bmp"
 # A double-click on the folder list's first line, the drive's root, moves there.
 click_in_dialog 40 80 --repeat 2 --delay 100
 type_name still
 click_in_dialog 369 21
-wait_for 30 dialog_left || fail "the save dialog stays open after Save"
+wait_for dialog_left || fail "the save dialog stays open after Save"
 [[ $(file_header "$WINEPREFIX/drive_c/still.bmp") == "$(bmp_header 640 480)" ]] ||
     fail "C:\\still.bmp is not a 640 x 480 still"
 stored | grep -qxF "    Path_Wall    REG_SZ    C:\\" ||
     fail "the new folder is not stored: $(stored)"
-picture_changes "400x300+$X+$Y" 0.5 1000 || fail "the preview does not animate again"
+picture_changes "400x300+$X+$Y" 1000 || fail "the preview does not animate again"
 running || fail "saving ended the form"
 click_at 200 150
 xdotool key Escape
-expect_exit 10 0 "after Escape"
+expect_exit 0 "after Escape"
 rm -f "$windows/Vennora1.bmp" "$windows/Vennora2.bmp"
 echo "ok [$case_name]"

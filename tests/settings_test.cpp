@@ -601,39 +601,56 @@ TEST_F(SettingsStore, RefusedWriteStopsTheSaveAndThrows) {
     EXPECT_EQ(Stored("Circle"), Dword(0));
 }
 
-TEST_F(SettingsStore, RefusedFirstRunWriteIsReportedAndDefaultsStand) {
-    PutAll({0, 0, 0, 0, 0, 0, 0, 0}, std::nullopt, "Segment");
-    PutDword("Speed", 0);  // the file in the registry's own layout, whose size the limit takes
-    std::vector<std::string> messages;
-    Settings settings;
-    {
-        const FileSizeLimit limit(Stamp().Content.size());
-        messages = LoadSettings(settings, SettingsMode::FullScreen);
-    }
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to get data for 'Segment'\n"
-                                                 "Failed to set data for 'Segment'"});
-    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{10, 100, 1, 10, 5, 7, 0, 1}));
-    EXPECT_EQ(Stored("Speed"), Dword(10));
-    EXPECT_EQ(Stored("Size"), Dword(10));
-    EXPECT_EQ(Stored("Segment"), std::nullopt);
-    EXPECT_EQ(Stored("Blur"), Dword(0));
-    EXPECT_EQ(StoredPath(), std::nullopt);
-}
+struct RefusedLoadWriteCase {
+    const char* Name;
+    std::vector<int32_t> Stored;
+    std::optional<std::string> Path;
+    const char* Missing;  // the value the load writes first, which makes the file grow
+    std::string Message;
+    std::vector<int32_t> Read;
+    std::vector<std::optional<int32_t>> StoredAfter;  // nothing: still missing
+};
 
-// Completing a key stops at a refused write, which joins the one message.
-TEST_F(SettingsStore, RefusedRepairIsReportedInTheSameMessage) {
-    PutAll({55, 4, 12, 17, 3, 2, 1, 0}, "/srv/walls", "Blur");
-    PutDword("Speed", 55);  // the file in the registry's own layout, whose size the limit takes
-    std::vector<std::string> messages;
-    Settings settings;
-    {
-        const FileSizeLimit limit(Stamp().Content.size());
-        messages = LoadSettings(settings, SettingsMode::FullScreen);
+// A first run, or the completion of a key, stops at a refused write, which joins the one
+// message; the values read stand in memory.
+TEST_F(SettingsStore, RefusedWriteWhileLoadingIsReportedInTheSameMessage) {
+    const RefusedLoadWriteCase cases[] = {
+        {"first run",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         std::nullopt,
+         "Segment",
+         "Failed to get data for 'Segment'\nFailed to set data for 'Segment'",
+         {10, 100, 1, 10, 5, 7, 0, 1},
+         {10, 100, 1, 10, std::nullopt, 0, 0, 0}},
+        {"repair",
+         {55, 4, 12, 17, 3, 2, 1, 0},
+         "/srv/walls",
+         "Blur",
+         "Failed to get data for 'Blur'\nFailed to set data for 'Blur'",
+         {55, 4, 12, 17, 3, 7, 1, 0},
+         {55, 4, 12, 17, 3, std::nullopt, 1, 0}},
+    };
+    for (const RefusedLoadWriteCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearRegistry();
+        PutAll(c.Stored, c.Path, c.Missing);
+        // The file in the registry's own layout, whose size the limit takes.
+        PutDword("Speed", c.Stored[0]);
+        std::vector<std::string> messages;
+        Settings settings;
+        {
+            const FileSizeLimit limit(Stamp().Content.size());
+            messages = LoadSettings(settings, SettingsMode::FullScreen);
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{c.Message});
+        EXPECT_EQ(Integers(settings), c.Read);
+        for (size_t i = 0; i < IntegerNames.size(); ++i) {
+            const std::optional<StoredValue> expected =
+                c.StoredAfter[i] ? std::optional(Dword(*c.StoredAfter[i])) : std::nullopt;
+            EXPECT_EQ(Stored(IntegerNames[i].c_str()), expected) << IntegerNames[i];
+        }
+        EXPECT_EQ(StoredPath(), c.Path);
     }
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to get data for 'Blur'\n"
-                                                 "Failed to set data for 'Blur'"});
-    EXPECT_EQ(Integers(settings), (std::vector<int32_t>{55, 4, 12, 17, 3, 7, 1, 0}));
-    EXPECT_EQ(Stored("Blur"), std::nullopt);
 }
 
 // A registry the user made read-only is read but never written: reading errors are still

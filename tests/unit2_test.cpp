@@ -13,6 +13,7 @@
 #include "engine/engine_state.h"
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
+#include "tests/control_changes.h"
 #include "tests/form_test_support.h"
 
 namespace {
@@ -215,48 +216,23 @@ TEST(SettingsFormRules, CheckingAsCodeClicksOnlyOnAChange) {
     EXPECT_EQ(run.engine->Settings.Rands, 1);
 }
 
-struct ControlCase {
-    const char* Name;
-    void (*Change)(TForm2&);
-    int32_t (*Field)(const Settings&);
-    int32_t Expected;
-    bool Rebuilds;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-class ControlChangeRule : public testing::TestWithParam<ControlCase> {};
+class ControlChangeRule : public testing::TestWithParam<ControlChangeCase> {};
 
 TEST_P(ControlChangeRule, SetsItsFieldAndRebuildsOnlyForGeometry) {
-    const ControlCase& c = GetParam();
+    const ControlChangeCase& c = GetParam();
     FormRun run(1024, 768);
     ASSERT_EQ(run.engine->RebuildRequested, 0);
-    c.Change(*run.form);
-    EXPECT_EQ(c.Field(run.engine->Settings), c.Expected);
+    if (c.CheckBox) {
+        run.form->CheckBoxClicked(static_cast<CheckBoxIndex>(c.Index), c.Value != 0);
+    } else {
+        run.form->TrackBarMoved(static_cast<TrackBarIndex>(c.Index), c.Value);
+    }
+    EXPECT_EQ(c.Field(run.engine->Settings), c.Value);
     EXPECT_EQ(run.engine->RebuildRequested, c.Rebuilds ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RuleControls, ControlChangeRule,
-    testing::Values(ControlCase{"Speed", [](TForm2& f) { f.TrackBarMoved(TrackBar1, 55); },
-                                [](const Settings& s) { return s.Speed; }, 55, false},
-                    ControlCase{"Vennora", [](TForm2& f) { f.TrackBarMoved(TrackBar3, 9); },
-                                [](const Settings& s) { return s.Vennora; }, 9, false},
-                    ControlCase{"WallpaperSize", [](TForm2& f) { f.TrackBarMoved(TrackBar2, 4); },
-                                [](const Settings& s) { return s.Bright; }, 4, false},
-                    ControlCase{"Random", [](TForm2& f) { f.CheckBoxClicked(CheckBox1, true); },
-                                [](const Settings& s) { return s.Rands; }, 1, false},
-                    ControlCase{"Size", [](TForm2& f) { f.TrackBarMoved(TrackBar4, 17); },
-                                [](const Settings& s) { return s.Size; }, 17, true},
-                    ControlCase{"Segment", [](TForm2& f) { f.TrackBarMoved(TrackBar5, 12); },
-                                [](const Settings& s) { return s.Segment; }, 12, true},
-                    ControlCase{"Detailed", [](TForm2& f) { f.TrackBarMoved(TrackBar6, 2); },
-                                [](const Settings& s) { return s.Blur; }, 2, true},
-                    ControlCase{"Circle", [](TForm2& f) { f.CheckBoxClicked(CheckBox2, false); },
-                                [](const Settings& s) { return s.Circle; }, 0, true}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(RuleControls, ControlChangeRule, testing::ValuesIn(ControlChangeCases),
+                         ControlChangeName);
 
 TEST(SettingsFormRules, RandomChoiceNeverGivesTwelveAndIsShown) {
     for (int i = 0; i < 8; ++i) {
@@ -337,6 +313,7 @@ TEST(SettingsFormRules, EscapeAndClosingEndTheRunWithoutSaving) {
     const std::string storedBefore = ReadFile(RegistryFilePath());
     ASSERT_FALSE(storedBefore.empty());
     run.form->TrackBarMoved(TrackBar1, 77);
+    ASSERT_EQ(run.engine->Settings.Speed, 77) << "the move did not reach the setting";
     EXPECT_FALSE(run.form->FormKeyDown('A'));
     EXPECT_EQ(run.view.Ended, 0);
     EXPECT_TRUE(run.form->FormKeyDown(TForm2::EscapeKey));

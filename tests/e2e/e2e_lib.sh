@@ -48,28 +48,67 @@ fail() {
 
 now_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }
 
-# Polls a command every 50 ms until it succeeds, or fails once `seconds` (whole or with a
-# fraction) have passed.
+# How long a step may take before the test gives up on it, in seconds: a limit for a program
+# that hangs, not a measure of speed, so generous enough for the sanitizers and Wine on a busy
+# machine.
+patience=60
+
+# Polls a command every 50 ms until it succeeds, or fails once `patience` seconds have passed.
 wait_for() {
-    local deadline
-    deadline=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
-    shift
+    local deadline=$(($(now_ms) + patience * 1000))
     until "$@"; do
         (($(now_ms) < deadline)) || return 1
         sleep 0.05
     done
 }
 
-# Starts an X server of the given size (e.g. 640x480) on a free display, waits until it takes
-# clients and exports DISPLAY.
-start_xvfb() {
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-    DISPLAY=:$(head -1 "$work/display")
-    export DISPLAY
+# The build's type (CMAKE_BUILD_TYPE). How soon a user sees a reaction is timed in a Release
+# build only: the sanitizers and the debug information make the others many times slower.
+build_type=${VENNORA_BUILD_TYPE:-unknown}
+
+# Runs a command (a key press, say) and waits until no viewable window's name matches the
+# pattern. In a Release build the window must be gone within `seconds` of the command, as a
+# user would notice a later end; other builds print the time only.
+expect_window_gone_within() {
+    local seconds=$1 pattern=$2 what=$3 start took
+    shift 3
+    "$@"
+    start=$(now_ms)
+    wait_for no_visible_window "$pattern" || fail "the window stays after $what"
+    took=$(($(now_ms) - start))
+    if [[ $build_type == Release ]]; then
+        ((took <= seconds * 1000)) || fail "the window went $took ms after $what, later than $seconds s"
+        echo "   the window went $took ms after $what"
+    else
+        echo "   the window went $took ms after $what (timed in a Release build only; this is $build_type)"
+    fi
 }
+
+# Starts an X server of the given size (e.g. 640x480) on a free display, waits until it takes
+# clients and exports DISPLAY. The display is drawn at random from :100 to :999 rather than
+# the first free one, which every run on the machine reaches for at once; a number that proves
+# taken is drawn again. With -noreset the server does not reset when its last client leaves: a
+# program that connected just then was refused.
+start_xvfb() {
+    local display try
+    for try in 1 2 3 4 5 6 7 8 9 10; do
+        display=$((100 + RANDOM % 900))
+        [[ ! -e /tmp/.X$display-lock && ! -e /tmp/.X11-unix/X$display ]] || continue
+        : >"$work/display"
+        Xvfb ":$display" -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset \
+            3>"$work/display" 2>/dev/null &
+        xvfb_pid=$!
+        wait_for xvfb_ready || fail "Xvfb did not start"
+        if [[ -s $work/display ]]; then
+            export DISPLAY=:$display
+            return
+        fi
+        wait "$xvfb_pid" 2>/dev/null || true
+    done
+    fail "no free X display after $try tries"
+}
+# Whether the X server just started takes clients, or has ended.
+xvfb_ready() { [[ -s $work/display ]] || ended "$xvfb_pid"; }
 
 # Starts a case: names it and gives it fresh, private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 # under $work/case, with none of the variables that cases set for vennora; with a screen size
@@ -115,16 +154,11 @@ ended() {
 
 running() { ! ended "$vennora_pid"; }
 
-# Waits up to `seconds` for vennora to end and checks its exit code; `after` ("after a key
-# press") says what should have ended it. A late end is waited for 10 s more, to tell how late.
+# Waits for vennora to end and checks its exit code; `after` ("after a key press") says what
+# should have ended it.
 expect_exit() {
-    local seconds=$1 code=$2 after=${3:+ $3} status=0 start
-    start=$(now_ms)
-    if ! wait_for "$seconds" ended "$vennora_pid"; then
-        wait_for 10 ended "$vennora_pid" ||
-            fail "not ended within ${seconds} s$after, nor 10 s later"
-        fail "ended $(($(now_ms) - start)) ms$after, later than ${seconds} s"
-    fi
+    local code=$1 after=${2:+ $2} status=0
+    wait_for ended "$vennora_pid" || fail "not ended within $patience s$after"
     wait "$vennora_pid" || status=$?
     forget_pid "$vennora_pid"
     [[ $status == "$code" ]] || fail "exit code $status$after, expected $code"
@@ -177,14 +211,25 @@ area_shows_picture() { screenshot "$2" "$1" 2>/dev/null && shows_picture "$2"; }
 
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# Whether the area shows more than `pixels` differing pixels in two screenshots `seconds` apart
-# (left in $work/first.png and $work/second.png).
+# Waits until the area shows more than `pixels` pixels other than in a screenshot taken first
+# (left in $work/first.png; the changed one in $work/second.png).
 picture_changes() {
-    local area=$1 seconds=$2 pixels=$3
+    local area=$1 pixels=$2
     screenshot "$work/first.png" "$area"
-    sleep "$seconds"
-    screenshot "$work/second.png" "$area"
-    (($(differing_pixels "$work/first.png" "$work/second.png") > pixels))
+    wait_for area_differs_from "$work/first.png" "$area" "$pixels"
+}
+area_differs_from() {
+    screenshot "$work/second.png" "$2" 2>/dev/null &&
+        (($(differing_pixels "$1" "$work/second.png") > $3))
+}
+
+# Whether the keyboard focus is on the window.
+focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+
+# Gives a window the keyboard focus and waits until it has it, so that keys typed next reach it.
+focus_window() {
+    xdotool windowfocus "$1" 2>/dev/null
+    wait_for focused "$1" || fail "window $1 does not get the focus"
 }
 
 # Writes the host's setting whether ending the saver asks for the password (1) or not (0).
@@ -201,7 +246,7 @@ start_host() {
     "$VENNORA_BUILD_DIR/fixtures/host_window/host_window" "$@" </dev/null >"$work/case/host.out" &
     host_pid=$!
     background+=("$host_pid")
-    wait_for 10 test -s "$work/case/host.out" || fail "the host window did not appear"
+    wait_for test -s "$work/case/host.out" || fail "the host window did not appear"
     # shellcheck disable=SC2034 # for the scripts
     host_id=$(head -1 "$work/case/host.out")
 }
@@ -228,10 +273,10 @@ screen_unchanged_since() {
     [[ $(differing_pixels "$before" "$work/now.png") == 0 ]]
 }
 
-# Checks that the pointer's cursor is blank or visible, where the probe could be built.
+# Checks that the pointer's cursor is blank or visible.
 expect_cursor() {
     local expected=$1 why=$2 probe=$VENNORA_BUILD_DIR/fixtures/cursor_probe/cursor_probe state
-    [[ -x $probe ]] || return 0
+    [[ -x $probe ]] || fail "no cursor probe at $probe"
     state=$("$probe") || fail "cannot read the cursor"
     [[ $state == "$expected" ]] || fail "the cursor is $state $why"
 }

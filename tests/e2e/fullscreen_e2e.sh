@@ -24,9 +24,9 @@ start_saver_case() {
 # keyboard and the pointer). Sets saver_window, start_x and start_y.
 start_saver() {
     start_vennora "$@"
-    wait_for 60 window_shown '^Full$' || fail "no full-screen window"
+    wait_for window_shown '^Full$' || fail "no full-screen window"
     saver_window=$window_id
-    wait_for 60 area_not_black "$whole_screen" "$work/a.png" || fail "nothing is drawn"
+    wait_for area_not_black "$whole_screen" "$work/a.png" || fail "nothing is drawn"
     eval "$(xdotool getmouselocation --shell)"
     start_x=$X start_y=$Y
 }
@@ -48,18 +48,27 @@ write_settings() {
 # its frame timer has ticked for a while (VENNORA_DEBUG_FPS reports the rate once a second).
 start_saver_ticking() {
     VENNORA_DEBUG_FPS=1 start_vennora /s
-    wait_for 60 window_shown '^Full$' || fail "no full-screen window"
-    wait_for 60 grep -qE '^vennora: [1-9][0-9]* frames/s' "$work/case/vennora.err" ||
+    wait_for window_shown '^Full$' || fail "no full-screen window"
+    wait_for grep -qE '^vennora: [1-9][0-9]* frames/s' "$work/case/vennora.err" ||
         fail "the frame timer does not tick"
 }
 
-# Checks that the saver is still running a moment after `what`.
+animating() { picture_changes "$whole_screen" 0; }
+
+# Checks that the saver goes on after `what`: two new frames reach the screen, so its loop has
+# gone round past the event, and its window is still up.
 expect_running() {
-    sleep 1.5
-    running || fail "ended after $1"
+    animating && animating || fail "no new frame after $1"
+    window_shown '^Full$' && running || fail "ended after $1"
 }
 
-animating() { picture_changes "$whole_screen" 1 0; }
+# How many times the host's password check was asked, and whether at least `count` times.
+asked_count() { grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG" 2>/dev/null || true; }
+asked() {
+    local count
+    count=$(asked_count)
+    ((${count:-0} >= $1))
+}
 
 start_saver_case "covers the screen, animates and writes the first-run settings"
 start_saver /s
@@ -86,7 +95,7 @@ start_saver /s
 xdotool mousemove $((start_x + 5)) $((start_y + 5))
 expect_running "a movement of 5 pixels right and down"
 xdotool mousemove $((start_x + 6)) "$start_y"
-expect_exit 30 0 "after a movement of 6 pixels right"
+expect_exit 0 "after a movement of 6 pixels right"
 end_case
 
 start_saver_case "6 pixels up end it"
@@ -94,15 +103,15 @@ start_saver /s
 xdotool mousemove "$start_x" $((start_y - 5))
 expect_running "a movement of 5 pixels up"
 xdotool mousemove "$start_x" $((start_y - 6))
-expect_exit 30 0 "after a movement of 6 pixels up"
+expect_exit 0 "after a movement of 6 pixels up"
 end_case
 
 start_saver_case "mouse buttons alone do not end it, a key press does"
 start_saver /s
 xdotool click 1
 expect_running "a button press"
-xdotool key Shift_L
-expect_exit 30 0 "after a key press"
+expect_window_gone_within 1 '^Full$' "a key press" xdotool key Shift_L
+expect_exit 0 "after a key press"
 end_case
 
 # A password dialog that the host library opens on its own connection gets the keyboard, the
@@ -116,26 +125,25 @@ case_password_dialog_gets_the_input() {
     start_saver /s
     local dialog='^Vennora password$'
     xdotool key x
-    wait_for 10 window_shown "$dialog" || fail "no password dialog after a key press"
-    wait_for 5 grep -q '^dialog keyboard=' "$FAKE_PASSWORD_LOG" || fail "the dialog did not start"
+    wait_for window_shown "$dialog" || fail "no password dialog after a key press"
+    wait_for grep -q '^dialog keyboard=' "$FAKE_PASSWORD_LOG" || fail "the dialog did not start"
     grep -qx 'dialog keyboard=ok pointer=free' "$FAKE_PASSWORD_LOG" ||
         fail "the saver kept its grabs: $(grep '^dialog' "$FAKE_PASSWORD_LOG")"
     expect_cursor visible "while the password dialog is open"
-    xdotool search --name "$dialog" windowfocus
+    focus_window "$window_id"
     xdotool key Escape
-    wait_for 5 grep -qx 'dialog key Escape' "$FAKE_PASSWORD_LOG" || fail "the dialog got no key"
-    wait_for 5 no_visible_window "$dialog" || fail "the dialog stays open"
+    wait_for grep -qx 'dialog key Escape' "$FAKE_PASSWORD_LOG" || fail "the dialog got no key"
+    wait_for no_visible_window "$dialog" || fail "the dialog stays open"
     expect_running "a refused password"
     expect_cursor blank "after a refused password"
-    animating || fail "not animating after a refused password"
-    xdotool windowfocus "$host_id"
+    focus_window "$host_id"
     xdotool key y
-    wait_for 10 window_shown "$dialog" || fail "a key typed into another window did not ask again"
+    wait_for window_shown "$dialog" || fail "a key typed into another window did not ask again"
     ! grep -q '^key' "$work/case/host.out" || fail "the saver lost the keyboard to another window"
-    xdotool search --name "$dialog" windowfocus
+    focus_window "$window_id"
     xdotool key Return
-    expect_exit 30 0 "after an accepted password"
-    [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
+    expect_exit 0 "after an accepted password"
+    [[ $(asked_count) == 2 ]] || fail "not asked twice"
     end_case
 }
 
@@ -149,20 +157,18 @@ case_refused_movement_asks_on_the_next_movement() {
     local dialog='^Vennora password$' round
     for round in 1 2; do
         xdotool mousemove $((300 + 10 * round)) 200
-        wait_for 10 window_shown "$dialog" || fail "movement $round did not ask for the password"
-        xdotool search --name "$dialog" windowfocus
+        wait_for window_shown "$dialog" || fail "movement $round did not ask for the password"
+        focus_window "$window_id"
         xdotool key Escape
-        wait_for 5 no_visible_window "$dialog" || fail "the dialog stays open"
-        sleep 1
+        wait_for no_visible_window "$dialog" || fail "the dialog stays open"
         expect_running "a refused password"
-        [[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == "$round" ]] ||
-            fail "asked $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") times after $round movements"
+        [[ $(asked_count) == "$round" ]] || fail "asked $(asked_count) times after $round movements"
     done
     xdotool key x
-    wait_for 10 window_shown "$dialog" || fail "no password dialog after a key press"
-    xdotool search --name "$dialog" windowfocus
+    wait_for window_shown "$dialog" || fail "no password dialog after a key press"
+    focus_window "$window_id"
     xdotool key Return
-    expect_exit 30 0 "after an accepted password"
+    expect_exit 0 "after an accepted password"
     end_case
 }
 
@@ -171,15 +177,15 @@ export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG
 write_password_setting 1
 start_saver /s
 xdotool key x
+wait_for asked 1 || fail "the password was not asked"
 expect_running "a refused password"
-[[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 1 ]] || fail "the password was not asked"
+[[ $(asked_count) == 1 ]] || fail "asked $(asked_count) times after one key press"
 grep -q "^VerifyScreenSavePwd $saver_window\$" "$FAKE_PASSWORD_LOG" ||
     fail "the password dialog's owner is not the saver window $saver_window"
-animating || fail "not animating after a refused password"
 expect_cursor blank "after a refused password"
 xdotool key x
-expect_exit 30 0 "after an accepted password"
-[[ $(grep -c '^VerifyScreenSavePwd' "$FAKE_PASSWORD_LOG") == 2 ]] || fail "the password was not asked again"
+expect_exit 0 "after an accepted password"
+[[ $(asked_count) == 2 ]] || fail "the password was not asked again"
 end_case
 
 case_password_dialog_gets_the_input
@@ -191,7 +197,7 @@ start_saver_ticking
 screenshot "$work/shot.png"
 (($(brightest "$work/shot.png") == 0)) || fail "an empty figure is not black"
 xdotool key space
-expect_exit 5 0 "after one key press"
+expect_exit 0 "after one key press"
 end_case
 
 start_saver_case "a hand-edited Size of 10000 with one segment still ends on a key press at once"
@@ -199,15 +205,15 @@ write_settings 10 100 1 10000 1 10 0 0
 start_saver_ticking
 area_not_black "$whole_screen" "$work/shot.png" || fail "nothing is drawn"
 xdotool key space
-# A frame of the sanitizer build takes well below this; before the rings past the image were
-# left out, one took many seconds.
-expect_exit 5 0 "after one key press"
+# The frame timer's rate above (1 frame/s or more, rounded) shows frames of well under two
+# seconds; before the rings past the image were left out, one took many seconds.
+expect_exit 0 "after one key press"
 end_case
 
 start_saver_case "no argument runs the saver too"
 start_saver
 xdotool key Escape
-expect_exit 30 0 "after a key press"
+expect_exit 0 "after a key press"
 end_case
 
 start_saver_case "/a hands the password change to the host library"

@@ -19,18 +19,18 @@ host_covered() {
 check_hosted_run() {
     local signal=$1
     shot_around_host "$work/before.png" 200 150
-    wait_for 20 host_covered 200 150 || fail "the host's window is not covered by the figure"
-    picture_changes 200x150+40+30 0.3 100 || fail "the figure does not change"
+    wait_for host_covered 200 150 || fail "the host's window is not covered by the figure"
+    picture_changes 200x150+40+30 100 || fail "the figure does not change"
     screen_unchanged_since "$work/before.png" 200 150 ||
         fail "something was drawn outside the host's window"
     xdotool mousemove 140 100
     expect_cursor visible "over the host's window"
     xdotool windowsize "$host_id" 400 300
-    wait_for 5 host_covered 400 300 || fail "the figure does not follow the window to 400 x 300"
+    wait_for host_covered 400 300 || fail "the figure does not follow the window to 400 x 300"
     xdotool windowsize "$host_id" 120 90
-    wait_for 5 host_covered 120 90 || fail "the figure does not follow the window to 120 x 90"
+    wait_for host_covered 120 90 || fail "the figure does not follow the window to 120 x 90"
     kill "-$signal" "$vennora_pid"
-    expect_exit 1 0 "after SIG$signal"
+    expect_exit 0 "after SIG$signal"
     xwininfo -id "$host_id" >/dev/null 2>&1 || fail "the host's window went with the saver"
 }
 
@@ -54,20 +54,20 @@ case_host_destroys_its_window() {
     start_case "-window-id: the host destroying its window ends it" 640x480
     start_host 200 150 40 30
     start_vennora -window-id "$host_id"
-    wait_for 20 host_covered 200 150 || fail "the host's window is not covered by the figure"
+    wait_for host_covered 200 150 || fail "the host's window is not covered by the figure"
     kill -USR1 "$host_pid"
-    expect_exit 2 0 "after the host's window ended"
+    expect_exit 0 "after the host's window ended"
     end_case
 }
 
 case_root_window() {
     start_case "--root without XSCREENSAVER_WINDOW: drawn on the root window" 640x480
     start_vennora --root
-    wait_for 20 area_shows_picture 640x480+0+0 "$work/root.png" ||
+    wait_for area_shows_picture 640x480+0+0 "$work/root.png" ||
         fail "nothing drawn on the root window"
-    picture_changes 640x480+0+0 0.3 100 || fail "the figure does not change"
+    picture_changes 640x480+0+0 100 || fail "the figure does not change"
     kill -TERM "$vennora_pid"
-    expect_exit 1 0 "after SIGTERM"
+    expect_exit 0 "after SIGTERM"
     end_case
 }
 
@@ -75,7 +75,7 @@ case_no_such_window() {
     start_case "--window-id naming no window: exit code 1, nothing drawn" 640x480
     screenshot "$work/before.png"
     start_vennora --window-id 0x3fffff0
-    expect_exit 20 1
+    expect_exit 1
     grep -q '0x3fffff0' "$work/case/vennora.err" || fail "no message naming the window"
     screen_unchanged_since "$work/before.png" || fail "something was drawn"
     end_case

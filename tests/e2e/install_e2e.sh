@@ -38,9 +38,7 @@ check_tree() {
     grep -qx 'Exec=vennora /c' "$desktop" || fail "the desktop entry does not open the settings"
     grep -qx 'Icon=vennora' "$desktop" || fail "the desktop entry has no Icon=vennora"
     grep -q '^Name=Vennora' "$desktop" || fail "the desktop entry has no name"
-    if command -v desktop-file-validate >/dev/null; then
-        desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
-    fi
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
 
     local icon=$base/share/icons/hicolor/256x256/apps/vennora.png
     [[ -f $icon ]] || fail "no icon"
@@ -57,11 +55,9 @@ check_tree() {
     for switch in /s /c /p /a root window\\\\-id XSCREENSAVER_WINDOW registry.reg; do
         grep -q -- "$switch" "$man" || fail "the manual page does not mention $switch"
     done
-    if command -v groff >/dev/null; then
-        local warnings
-        warnings=$(groff -man -Tutf8 -ww -z "$man" 2>&1) || fail "groff cannot format the manual page"
-        [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
-    fi
+    local warnings
+    warnings=$(groff -man -Tutf8 -ww -z "$man" 2>&1) || fail "groff cannot format the manual page"
+    [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 }
 
 start_case "--prefix"

@@ -12,7 +12,7 @@ password_libs=$VENNORA_BUILD_DIR/fixtures/password_libs
 # Starts the preview inside the host's window and waits until its window shows; sets child_id.
 start_preview_in_host() {
     start_vennora /p "$host_id"
-    wait_for 20 window_shown '^Dorivir_Vennora$' || fail "no preview window inside the host"
+    wait_for window_shown '^Dorivir_Vennora$' || fail "no preview window inside the host"
     child_id=$window_id
 }
 
@@ -26,19 +26,18 @@ case_draws_inside_the_host() {
         fail "the preview window is not 152 x 112 without a border"
     xwininfo -tree -id "$host_id" | grep -q "$(printf '0x%x' "$child_id")" ||
         fail "the preview window is not a child of the host window"
-    wait_for 10 area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
+    wait_for area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
     [[ $(magenta_pixels "$work/a.png") == 0 ]] || fail "the host's background shows through"
-    picture_changes 152x112+40+30 0.3 100 || fail "the picture does not change"
+    picture_changes 152x112+40+30 100 || fail "the picture does not change"
     screen_unchanged_since "$work/before.png" 152 112 ||
         fail "something was drawn outside the host window"
 
-    # Mouse movement and clicks over the preview do not end it.
-    xdotool mousemove 100 80 sleep 0.1 mousemove 120 90 click 1 click 3
-    sleep 0.3
-    running || fail "the mouse ended the preview"
+    # Mouse movement and clicks over the preview do not end it: it draws on after them.
+    xdotool mousemove 100 80 mousemove 120 90 click 1 click 3
+    picture_changes 152x112+40+30 100 && running || fail "the mouse ended the preview"
 
     kill -USR1 "$host_pid"
-    expect_exit 1 0 "after the host's window ended"
+    expect_exit 0 "after the host's window ended"
     end_case
 }
 
@@ -47,7 +46,7 @@ case_large_host_is_clipped() {
     start_case "large host window" 1024x768
     start_host 700 600
     start_preview_in_host
-    wait_for 10 area_shows_picture 501x501+40+30 "$work/a.png" ||
+    wait_for area_shows_picture 501x501+40+30 "$work/a.png" ||
         fail "no picture in the top left 501 x 501"
     screenshot "$work/right.png" 199x600+541+30
     screenshot "$work/below.png" 700x99+40+531
@@ -55,14 +54,14 @@ case_large_host_is_clipped() {
         (($(brightest "$work/$part.png") == 0)) || fail "the window $part of the picture is not black"
     done
     kill -USR1 "$host_pid"
-    expect_exit 1 0 "after the host's window ended"
+    expect_exit 0 "after the host's window ended"
     end_case
 }
 
 # Starts the popup made without a handle and waits until it shows; sets popup_id.
 start_popup() {
     start_vennora /p
-    wait_for 20 window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
+    wait_for window_shown '^Vorarodav$' || fail "no popup named Vorarodav"
     popup_id=$window_id
 }
 
@@ -73,13 +72,13 @@ case_key_press_asks_for_the_password() {
     export LD_LIBRARY_PATH=$password_libs FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_LOG=$work/case/log
     start_popup
     xdotool key --window "$popup_id" a 2>/dev/null
-    wait_for 5 grep -q VerifyScreenSavePwd "$FAKE_PASSWORD_LOG" || fail "the password was not asked for"
-    sleep 0.5
-    running || fail "a refused password ended the preview"
+    wait_for grep -q VerifyScreenSavePwd "$FAKE_PASSWORD_LOG" || fail "the password was not asked for"
+    picture_changes 152x112+0+0 100 && running || fail "a refused password ended the preview"
     grep -qx "VerifyScreenSavePwd $popup_id" "$FAKE_PASSWORD_LOG" ||
         fail "the password dialog's owner is not the preview window: $(cat "$FAKE_PASSWORD_LOG")"
-    xdotool windowfocus "$popup_id" sleep 0.1 key b 2>/dev/null
-    expect_exit 2 0 "after an accepted password"
+    focus_window "$popup_id"
+    xdotool key b
+    expect_exit 0 "after an accepted password"
     [[ $(grep -c VerifyScreenSavePwd "$FAKE_PASSWORD_LOG") == 2 ]] || fail "not asked twice"
     end_case
 }
@@ -96,7 +95,7 @@ case_key_press_ends_without_password() {
         esac
         start_popup
         xdotool key --window "$popup_id" space 2>/dev/null
-        expect_exit 2 0 "after a key press"
+        expect_exit 0 "after a key press"
         [[ ! -e $FAKE_PASSWORD_LOG ]] || fail "the password library was asked"
         end_case
     done
@@ -110,7 +109,7 @@ case_host_keeps_its_input() {
     start_case "the host keeps its input" 640x480
     start_host
     start_preview_in_host
-    wait_for 10 area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
+    wait_for area_shows_picture 152x112+40+30 "$work/a.png" || fail "the host's area stays black"
     xdotool mousemove 100 80 click 1 click 3
     # Each key is typed at once after the focus moves, before the preview can hand it back.
     local window key=a round
@@ -118,17 +117,16 @@ case_host_keeps_its_input() {
         for round in 1 2 3 4 5; do
             xdotool windowfocus "$window" key "$key"
         done
-        wait_for 5 test "$(grep -c -x "key $key" "$work/case/host.out")" == 5 ||
+        wait_for test "$(grep -c -x "key $key" "$work/case/host.out")" == 5 ||
             fail "keys typed while $window had the focus did not all reach the host: $(grep -c -x "key $key" "$work/case/host.out") of 5"
         key=b
     done
     [[ $(grep -c -x -e 'click 1' -e 'click 3' "$work/case/host.out") == 2 ]] ||
         fail "the clicks on the preview did not reach the host: $(tail -n +2 "$work/case/host.out")"
-    sleep 0.5
+    picture_changes 152x112+40+30 100 || fail "the picture stopped"
     running || fail "input meant for the host ended the preview"
-    picture_changes 152x112+40+30 0.3 100 || fail "the picture stopped"
     kill -USR1 "$host_pid"
-    expect_exit 1 0 "after the host's window ended"
+    expect_exit 0 "after the host's window ended"
     end_case
 }
 
@@ -145,7 +143,7 @@ figure_centred() {
 # Checks that the 152 x 112 area shows the figure with one picture pixel per device pixel.
 expect_unscaled_figure() {
     local area=$1
-    wait_for 10 area_shows_picture "$area" "$work/a.png" || fail "the preview stays black"
+    wait_for area_shows_picture "$area" "$work/a.png" || fail "the preview stays black"
     (($(brightest "$work/a.png" 76x56+76+56) > 0)) || fail "the bottom right quarter stays black"
     figure_centred "$work/a.png" ||
         fail "the figure is not centred: $(convert "$work/a.png" -format '%@' info:)"
@@ -171,14 +169,14 @@ case_scaled_desktop() {
         [[ $child == "$host" ]] || fail "the preview window is not the host's: $child"
         expect_unscaled_figure 152x112+40+30
         kill -USR1 "$host_pid"
-        expect_exit 1 0 "after the host's window ended"
+        expect_exit 0 "after the host's window ended"
 
         start_popup
         [[ $(xwininfo -id "$popup_id" | grep -c -e 'Width: 152' -e 'Height: 112') == 2 ]] ||
             fail "the popup is not 152 x 112 device pixels"
         expect_unscaled_figure 152x112+0+0
         xdotool key --window "$popup_id" Escape 2>/dev/null
-        expect_exit 2 0 "after Escape"
+        expect_exit 0 "after Escape"
         unset QT_SCALE_FACTOR
         end_case
     done
@@ -189,7 +187,7 @@ case_no_such_window() {
     start_case "no such window" 640x480
     screenshot "$work/before.png"
     start_vennora /p 12345
-    expect_exit 20 1
+    expect_exit 1
     grep -q 12345 "$work/case/vennora.err" || fail "no message naming the window"
     screen_unchanged_since "$work/before.png" || fail "something was drawn"
     [[ -z $(xdotool search --name 'Dorivir_Vennora|Vorarodav' 2>/dev/null) ]] || fail "a window was left"
@@ -205,9 +203,9 @@ case_popup_without_handle() {
     [[ $(grep -c -e 'Width: 152' -e 'Height: 112' -e 'Absolute upper-left X:  0' \
         -e 'Absolute upper-left Y:  0' <<<"$info") == 4 ]] || fail "popup geometry: $info"
     xprop -id "$popup_id" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the popup is not topmost"
-    wait_for 10 area_shows_picture 152x112+0+0 "$work/a.png" || fail "the popup stays black"
+    wait_for area_shows_picture 152x112+0+0 "$work/a.png" || fail "the popup stays black"
     xdotool key --window "$popup_id" Escape 2>/dev/null
-    expect_exit 2 0 "after Escape"
+    expect_exit 0 "after Escape"
     end_case
 }
 

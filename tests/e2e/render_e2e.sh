@@ -83,16 +83,25 @@ case_same_as_the_dialog() {
     LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
         FAKETIME="2026-03-01 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
         ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" start_vennora /c
-    wait_for 60 window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
-    sleep 0.5
-    xdotool mousemove --window "$window_id" 198 413 click 1
-    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
+    local form=$window_id
+    form_drawn() {
+        # shellcheck source=/dev/null
+        xdotool getwindowgeometry --shell "$form" >"$work/case/geometry" &&
+            source "$work/case/geometry" && area_not_black "400x300+$X+$Y" "$work/case/form.png"
+    }
+    wait_for form_drawn || fail "the form's preview draws nothing"
+    xdotool mousemove --window "$form" 198 413 click 1
+    wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    # Without a window manager the dialog takes the focus itself, a moment after it shows; keys
+    # typed before that would reach the form.
+    wait_for focused "$window_id" || fail "the save dialog does not get the focus"
     xdotool key ctrl+a
     xdotool type dialog
     xdotool key Return
-    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
+    wait_for no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
     xdotool key Escape
-    expect_exit 30 0 "after Escape"
+    expect_exit 0 "after Escape"
     local saved
     saved=$(find "$HOME" -name dialog.bmp | head -1)
     [[ -n $saved ]] || fail "dialog.bmp was not written"
@@ -186,17 +195,17 @@ case_xscreensaver_options() {
         start_host 320 240 0 0
         # shellcheck disable=SC2086
         start_vennora --root --window-id "$host_id" $arg
-        wait_for 30 figure_covers_host || fail "'$arg': nothing drawn"
+        wait_for figure_covers_host || fail "'$arg': nothing drawn"
         running || fail "'$arg' was refused: $(cat "$work/case/vennora.err")"
         kill -TERM "$vennora_pid"
-        expect_exit 10 0 "after SIGTERM ('$arg')"
+        expect_exit 0 "after SIGTERM ('$arg')"
         [[ ! -s $work/case/vennora.err ]] || fail "'$arg': $(cat "$work/case/vennora.err")"
         kill "$host_pid" && wait "$host_pid" || true
         forget_pid "$host_pid"
     done
     start_host 320 240 0 0
     start_vennora --root --window-id "$host_id" --speed 101
-    expect_exit 10 1 "with --speed 101"
+    expect_exit 1 "with --speed 101"
     grep -q -- "--speed takes a whole number from 0 to 100" "$work/case/vennora.err" ||
         fail "no message for --speed 101"
     cd "$work"

@@ -24,17 +24,17 @@ start_form() {
     registry=$XDG_CONFIG_HOME/Dorivir_Vennora/registry.reg
     cd "$HOME"
     start_vennora /c
-    wait_for 60 window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
+    wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
     form_window=$window_id
     form_geometry || fail "no geometry of the form"
     [[ $WIDTH == 400 && $HEIGHT == 425 ]] || fail "form is ${WIDTH}x$HEIGHT"
-    wait_for 60 preview_drawn || fail "the preview draws nothing"
+    wait_for preview_drawn || fail "the preview draws nothing"
 }
 
 # Presses Escape on the form and checks that the program ends with exit code 0.
 escape_ends_form() {
     xdotool key Escape
-    expect_exit 30 0 "after Escape"
+    expect_exit 0 "after Escape"
 }
 
 # The 54 header bytes of a 1024 x 768 24-bit bitmap file, as hex.
@@ -48,14 +48,11 @@ expected_header() {
 # Clicks "Render Wallpaper" and waits for the save dialog.
 render_wallpaper() {
     xdotool mousemove --window "$form_window" 198 413 click 1
-    wait_for 60 window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
+    wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     # Without a window manager the dialog takes the focus itself, a moment after it shows; keys
     # typed before that would reach the form.
-    local dialog=$window_id
-    wait_for 10 dialog_focused "$dialog" || true
+    wait_for focused "$window_id" || fail "the save dialog does not get the focus"
 }
-
-dialog_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 
 case_render_and_save() {
     start_case render-and-save 1024x768
@@ -64,7 +61,7 @@ case_render_and_save() {
     xdotool key ctrl+a
     xdotool type garden
     xdotool key Return
-    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
+    wait_for no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
     local file
     file=$(find "$HOME" -name garden.bmp | head -1)
     [[ -n $file ]] || fail "garden.bmp was not written"
@@ -77,7 +74,7 @@ case_render_and_save() {
     (($(brightest "$file" 1024x1+0+0) == 0)) || fail "row 0 is not black"
     (($(brightest "$file" 1x768+0+0) == 0)) || fail "column 0 is not black"
     (($(brightest "$file" 1023x767+1+1) > 0)) || fail "the still is black"
-    wait_for 60 preview_drawn || fail "the preview does not resume"
+    wait_for preview_drawn || fail "the preview does not resume"
     escape_ends_form
     end_case
 }
@@ -118,7 +115,7 @@ case_names_in_the_remembered_folder() {
     start_form
     render_wallpaper
     xdotool key Return
-    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
+    wait_for no_visible_window '^Save Wallpaper$' || fail "the save dialog stays open"
     [[ -f $walls/Vennora2.bmp ]] || fail "Save did not write Vennora2.bmp: $(ls "$walls")"
     (($(stat -c %s "$walls/Vennora2.bmp") == 2359350)) || fail "Vennora2.bmp is no 1024 x 768 still"
     file_holds "$walls/Vennora1.bmp" 'earlier run' || fail "Vennora1.bmp of the earlier run was replaced"
@@ -127,21 +124,21 @@ case_names_in_the_remembered_folder() {
     dialog_window=$window_id
     type_name 'a*b'
     click_save
-    wait_for 10 error_shown || fail "no error for the name a*b"
+    wait_for error_shown || fail "no error for the name a*b"
     xdotool key Return
-    wait_for 10 no_visible_window '^Dorivir_Vennora Screensaver$' || fail "the error box stays"
+    wait_for no_visible_window '^Dorivir_Vennora Screensaver$' || fail "the error box stays"
     only_dialog_shown || fail "the save dialog did not stay open after the error"
 
     type_name Vennora1
     click_save
-    wait_for 10 question_shown || fail "no question before replacing Vennora1.bmp"
+    wait_for question_shown || fail "no question before replacing Vennora1.bmp"
     xdotool key Return
-    wait_for 10 only_dialog_shown || fail "Return (No) did not close the question, or the dialog"
+    wait_for only_dialog_shown || fail "Return (No) did not close the question, or the dialog"
     file_holds "$walls/Vennora1.bmp" 'earlier run' || fail "No replaced Vennora1.bmp"
     click_save
-    wait_for 10 question_shown || fail "no question at the second Save"
+    wait_for question_shown || fail "no question at the second Save"
     xdotool key y
-    wait_for 30 no_visible_window '^Save Wallpaper$' || fail "Yes did not save"
+    wait_for no_visible_window '^Save Wallpaper$' || fail "Yes did not save"
     (($(stat -c %s "$walls/Vennora1.bmp") == 2359350)) || fail "Yes did not replace Vennora1.bmp"
     [[ $(ls "$walls") == $'Vennora1.bmp\nVennora2.bmp' ]] || fail "unexpected files: $(ls "$walls")"
     xdotool mousemove --window "$form_window" 200 150 click 1
@@ -150,12 +147,18 @@ case_names_in_the_remembered_folder() {
 }
 
 # Moves "Speed" and "Size" up from their first-run values 10 and 10: a click right of the thumb
-# pages up by 2 and gives the slider the focus, then the keyboard adds three and one steps.
+# pages up by 2 and gives the slider the focus, then the keyboard adds three and one steps. Waits
+# until both thumbs stand elsewhere: a slider's top row shows only its thumb's upper edge.
 move_sliders() {
+    local speed=120x1+$((X + 3))+$((Y + 337)) size=120x1+$((X + 136))+$((Y + 370))
+    screenshot "$work/speed.png" "$speed"
+    screenshot "$work/size.png" "$size"
     xdotool mousemove --window "$form_window" 100 342 click 1
     xdotool key Right Right Right
     xdotool mousemove --window "$form_window" 240 375 click 1
     xdotool key Right
+    wait_for area_differs_from "$work/speed.png" "$speed" 0 || fail "the Speed slider did not move"
+    wait_for area_differs_from "$work/size.png" "$size" 0 || fail "the Size slider did not move"
 }
 
 stored_value() { grep -i "^\"$1\"=" "$registry" | cut -d: -f2 | tr -d '\r'; }
@@ -166,7 +169,7 @@ case_save_settings() {
     start_form
     move_sliders
     xdotool mousemove --window "$form_window" 60 413 click 1
-    wait_for 10 stored_is Speed 0000000f || fail "Speed stored as $(stored_value Speed)"
+    wait_for stored_is Speed 0000000f || fail "Speed stored as $(stored_value Speed)"
     [[ $(stored_value Size) == 0000000d ]] || fail "Size stored as $(stored_value Size)"
     escape_ends_form
     end_case

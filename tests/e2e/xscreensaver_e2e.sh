@@ -84,18 +84,18 @@ CONFIG
 
 in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 daemon_pid=$!
-wait_for 20 in_session xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+wait_for in_session xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
 
 in_session xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate refused"
 saver_started() { [[ -n $(session_pids vennora) ]]; }
-wait_for 30 saver_started || fail "the daemon did not start vennora"
+wait_for saver_started || fail "the daemon did not start vennora"
 saver_pid=$(session_pids vennora | head -1)
 tr '\0' '\n' <"/proc/$saver_pid/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
     fail "vennora was started without XSCREENSAVER_WINDOW"
 tr '\0' ' ' <"/proc/$saver_pid/cmdline" | grep -q -- '--root' || fail "vennora was started without --root"
 
-wait_for 30 area_not_black 640x480+0+0 "$work/a.png" || fail "the screen stays black"
-picture_changes 640x480+0+0 0.5 1000 || fail "the figure does not animate"
+wait_for area_not_black 640x480+0+0 "$work/a.png" || fail "the screen stays black"
+picture_changes 640x480+0+0 1000 || fail "the figure does not animate"
 # The figure is stretched over the daemon's whole window: every quarter of the screen shows some.
 for quarter in 320x240+0+0 320x240+320+0 320x240+0+240 320x240+320+240; do
     (($(brightest "$work/second.png" "$quarter") > 0)) ||
@@ -106,10 +106,10 @@ done
 
 in_session xscreensaver-command -deactivate >/dev/null 2>&1 || fail "-deactivate refused"
 saver_gone() { [[ -z $(session_pids vennora) ]]; }
-wait_for 10 saver_gone || fail "vennora still runs after -deactivate: $(session_pids vennora)"
+wait_for saver_gone || fail "vennora still runs after -deactivate: $(session_pids vennora)"
 
 in_session xscreensaver-command -exit >/dev/null 2>&1 || true
-wait_for 10 ended "$daemon_pid" || fail "the daemon did not exit"
+wait_for ended "$daemon_pid" || fail "the daemon did not exit"
 wait "$daemon_pid" 2>/dev/null || true
 daemon_pid=""
 if grep -E 'Sanitizer|runtime error:' "$work/daemon.log" >/dev/null; then

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,12 @@ TEST(SeedBefore, UndoesTheDraws) {
     EXPECT_EQ(SeedBefore(generator.Seed, 5), 123456789u);
 }
 
+/// Whether a preview frame has run: the first one draws the phases' drifts.
+bool DriftsDrawn(const EngineState& engine) {
+    const auto& drift = engine.PhaseState.Drift;
+    return std::any_of(std::begin(drift), std::end(drift), [](float d) { return d != 0.0f; });
+}
+
 int RunCommand(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "vennora");
     std::vector<const char*> argv;
@@ -62,7 +70,7 @@ void PrintTo(const StoredCase& c, std::ostream* os) {
 
 class RenderCommandAgainstTheForm : public testing::TestWithParam<StoredCase> {};
 
-// The form starts (seeded from the clock), ticks a few frames at Speed 0, renders and saves
+// The form starts (seeded from the clock), runs preview frames at Speed 0, renders and saves
 // through its dialog; the command is given the seed the form's clock gave. Out-of-range stored
 // values take the sliders' rule in both; "Random" draws pattern and segment in both.
 TEST_P(RenderCommandAgainstTheForm, WritesTheDialogsStillByteForByte) {
@@ -73,10 +81,19 @@ TEST_P(RenderCommandAgainstTheForm, WritesTheDialogsStillByteForByte) {
     auto engine = std::make_unique<EngineState>();
     auto form = std::make_unique<TForm2Window>(*engine);
     const uint32_t seed = SeedBefore(engine->Rng.Seed, c.Rands == 1 ? 5 : 3);
-    // A few preview frames: the drifts are drawn, the phases stay.
+    // Preview frames until the first has drawn the drifts; at Speed 0 the phases stay.
+    ASSERT_FALSE(DriftsDrawn(*engine)) << "drifts drawn before any preview frame";
     QEventLoop frames;
-    QTimer::singleShot(150, &frames, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (DriftsDrawn(*engine)) {
+            frames.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(30000, &frames, &QEventLoop::quit);
     frames.exec();
+    ASSERT_TRUE(DriftsDrawn(*engine)) << "no preview frame ran";
     form->Button2->click();
     TOKRightDlgWindow& dialog = *form->findChildren<TOKRightDlgWindow*>().last();
     dialog.Edit->setText("FromTheForm");

@@ -10,6 +10,7 @@
 #include "engine/frame_image.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
+#include "tests/control_changes.h"
 #include "tests/ui/settings_form_fixture.h"
 
 namespace {
@@ -92,48 +93,53 @@ TEST(SettingsForm, CreationShowsTheFormWithItsPreview) {
     EXPECT_EQ(run.engine->RebuildRequested, 0);
 }
 
+QRect RectOf(const ControlPlace& place) {
+    return {place.Left, place.Top, place.Width, place.Height};
+}
+
+/// Checks that a label, check box or button stands at its place with its caption.
+void ExpectPlaced(QWidget* control, const CaptionedPlace& layout) {
+    EXPECT_EQ(control->geometry(), RectOf(layout.Place)) << layout.Caption;
+    QString caption;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        caption = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        caption = button->text();
+    }
+    EXPECT_EQ(caption.toStdString(), layout.Caption);
+}
+
 TEST(SettingsForm, ControlsSitAtTheirPlaces) {
     FormRun run(1024, 768);
     TForm2Window& f = *run.form;
-    EXPECT_EQ(f.windowTitle().toStdString(), "Settings, Wallpaper Tools");
-    EXPECT_EQ(f.size(), QSize(400, 425));
+    EXPECT_EQ(f.windowTitle().toStdString(), SettingsFormCaption);
+    EXPECT_EQ(f.size(), QSize(SettingsFormWidth, SettingsFormHeight));
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
-    struct Place {
-        QWidget* Control;
-        QRect Rect;
-        const char* Caption;
-    };
-    const Place places[] = {
-        {f.Surface, {0, 0, 400, 300}, ""},
-        {f.CheckBoxes[CheckBox1], {10, 302, 97, 17}, "Random"},
-        {f.CheckBoxes[CheckBox2], {143, 302, 120, 17}, "Ellipse/Circle"},
-        {f.StaticTexts[0], {10, 320, 51, 20}, "Speed"},
-        {f.TrackBars[TrackBar1], {3, 337, 120, 10}, ""},
-        {f.StaticTexts[2], {143, 320, 65, 20}, "Vennora"},
-        {f.TrackBars[TrackBar3], {136, 337, 120, 10}, ""},
-        {f.StaticTexts[4], {277, 320, 66, 20}, "Segment"},
-        {f.TrackBars[TrackBar5], {272, 337, 120, 10}, ""},
-        {f.StaticTexts[1], {10, 352, 111, 20}, "Wallpaper Size"},
-        {f.TrackBars[TrackBar2], {3, 370, 120, 10}, ""},
-        {f.StaticTexts[3], {143, 352, 35, 20}, "Size"},
-        {f.TrackBars[TrackBar4], {136, 370, 120, 10}, ""},
-        {f.StaticTexts[5], {277, 352, 64, 20}, "Detailed"},
-        {f.TrackBars[TrackBar6], {272, 370, 120, 10}, ""},
-        {f.Button1, {11, 405, 115, 17}, " Save Settings"},
-        {f.Button2, {132, 405, 132, 17}, "Render Wallpaper"},
-    };
-    for (const Place& place : places) {
-        EXPECT_EQ(place.Control->geometry(), place.Rect) << place.Caption;
-        QString caption;
-        if (auto* label = qobject_cast<QLabel*>(place.Control)) {
-            caption = label->text();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(place.Control)) {
-            caption = button->text();
-        }
-        EXPECT_EQ(caption.toStdString(), place.Caption);
+    EXPECT_EQ(f.Surface->geometry(), RectOf(DXDrawPlace));
+    for (int i = 0; i < CheckBoxCount; ++i) {
+        ExpectPlaced(f.CheckBoxes[i], CheckBoxLayouts[i]);
+    }
+    // The seventh text, the size status, is widened to fit the status from its place's corner.
+    for (size_t i = 0; i + 1 < StaticTextLayouts.size(); ++i) {
+        ExpectPlaced(f.StaticTexts[i], StaticTextLayouts[i]);
+    }
+    const ControlPlace& status = StaticTextLayouts.back().Place;
+    EXPECT_EQ(f.StaticTexts.back()->pos(), QPoint(status.Left, status.Top));
+    ExpectPlaced(f.Button1, ButtonLayouts[0]);
+    ExpectPlaced(f.Button2, ButtonLayouts[1]);
+    for (int i = 0; i < TrackBarCount; ++i) {
+        const TrackBarLayout& layout = TrackBarLayouts[i];
+        const QSlider* slider = f.TrackBars[i];
+        SCOPED_TRACE(testing::Message() << "TrackBar" << i + 1);
+        EXPECT_EQ(slider->geometry(), RectOf(layout.Place));
+        EXPECT_EQ(slider->minimum(), layout.Minimum);
+        EXPECT_EQ(slider->maximum(), layout.Maximum);
+        EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+        EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
+        EXPECT_EQ(slider->tickInterval(), 1);
     }
     const QColor gold(225, 190, 0);
     for (QWidget* text :
@@ -147,72 +153,33 @@ TEST(SettingsForm, ControlsSitAtTheirPlaces) {
     EXPECT_EQ(f.Button1->palette().color(QPalette::ButtonText), QColor(64, 64, 64));
     EXPECT_EQ(f.font().family().toStdString(), "Arial");
     EXPECT_EQ(f.font().pixelSize(), 16);
-    struct Range {
-        QSlider* Slider;
-        int Minimum;
-        int Maximum;
-    };
-    for (const Range& r :
-         {Range{f.TrackBars[TrackBar1], 0, 100}, Range{f.TrackBars[TrackBar2], 1, 6},
-          Range{f.TrackBars[TrackBar3], 1, 12}, Range{f.TrackBars[TrackBar4], 1, 17},
-          Range{f.TrackBars[TrackBar5], 1, 12}, Range{f.TrackBars[TrackBar6], 1, 10}}) {
-        EXPECT_EQ(r.Slider->minimum(), r.Minimum);
-        EXPECT_EQ(r.Slider->maximum(), r.Maximum);
-        EXPECT_EQ(r.Slider->orientation(), Qt::Horizontal);
-        EXPECT_EQ(r.Slider->tickPosition(), QSlider::TicksBelow);
-        EXPECT_EQ(r.Slider->tickInterval(), 1);
-    }
     EXPECT_TRUE(f.Surface->Options.Contains(doStretch));
     EXPECT_FALSE(f.Surface->Options.Contains(doFullScreen));
     EXPECT_FALSE(f.Surface->AutoSize);
-    EXPECT_EQ(f.Timer->Interval, 40);
+    EXPECT_EQ(f.Timer->Interval, SettingsFormTimerInterval);
     EXPECT_TRUE(f.Timer->ActiveOnly);
     EXPECT_TRUE(f.Timer->Enabled());
 }
 
-struct ControlCase {
-    const char* Name;
-    void (*Change)(TForm2Window&);
-    int32_t (*Field)(const Settings&);
-    int32_t Expected;
-    bool Rebuilds;
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-class ControlChange : public testing::TestWithParam<ControlCase> {};
+class ControlChange : public testing::TestWithParam<ControlChangeCase> {};
 
 TEST_P(ControlChange, SetsItsFieldAndRebuildsOnlyForGeometry) {
-    const ControlCase& c = GetParam();
+    const ControlChangeCase& c = GetParam();
     FormRun run(1024, 768);
     ASSERT_EQ(run.engine->RebuildRequested, 0);
-    c.Change(*run.form);
-    EXPECT_EQ(c.Field(run.engine->Settings), c.Expected);
+    if (c.CheckBox) {
+        QCheckBox* box = run.form->CheckBoxes[c.Index];
+        ASSERT_NE(box->isChecked(), c.Value != 0) << "a click would not change it";
+        box->click();
+    } else {
+        run.form->TrackBars[c.Index]->setValue(c.Value);
+    }
+    EXPECT_EQ(c.Field(run.engine->Settings), c.Value);
     EXPECT_EQ(run.engine->RebuildRequested, c.Rebuilds ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, ControlChange,
-    testing::Values(
-        ControlCase{"Speed", [](TForm2Window& f) { f.TrackBars[TrackBar1]->setValue(55); },
-                    [](const Settings& s) { return s.Speed; }, 55, false},
-        ControlCase{"Vennora", [](TForm2Window& f) { f.TrackBars[TrackBar3]->setValue(9); },
-                    [](const Settings& s) { return s.Vennora; }, 9, false},
-        ControlCase{"WallpaperSize", [](TForm2Window& f) { f.TrackBars[TrackBar2]->setValue(4); },
-                    [](const Settings& s) { return s.Bright; }, 4, false},
-        ControlCase{"Random", [](TForm2Window& f) { f.CheckBoxes[CheckBox1]->click(); },
-                    [](const Settings& s) { return s.Rands; }, 1, false},
-        ControlCase{"Size", [](TForm2Window& f) { f.TrackBars[TrackBar4]->setValue(17); },
-                    [](const Settings& s) { return s.Size; }, 17, true},
-        ControlCase{"Segment", [](TForm2Window& f) { f.TrackBars[TrackBar5]->setValue(12); },
-                    [](const Settings& s) { return s.Segment; }, 12, true},
-        ControlCase{"Detailed", [](TForm2Window& f) { f.TrackBars[TrackBar6]->setValue(2); },
-                    [](const Settings& s) { return s.Blur; }, 2, true},
-        ControlCase{"Circle", [](TForm2Window& f) { f.CheckBoxes[CheckBox2]->click(); },
-                    [](const Settings& s) { return s.Circle; }, 0, true}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Controls, ControlChange, testing::ValuesIn(ControlChangeCases),
+                         ControlChangeName);
 
 TEST(SettingsForm, SaveSettingsButtonStoresTheOptions) {
     FormRun run(1024, 768);
@@ -227,6 +194,8 @@ TEST(SettingsForm, EscapeEndsTheRunWithoutSaving) {
     ASSERT_FALSE(storedBefore.empty());
     run.form->TrackBars[TrackBar1]->setValue(77);
     run.form->TrackBars[TrackBar4]->setValue(2);
+    ASSERT_EQ(run.engine->Settings.Speed, 77) << "the moves did not reach the settings";
+    ASSERT_EQ(run.engine->Settings.Size, 2) << "the moves did not reach the settings";
     run.form->activateWindow();
     run.form->TrackBars[TrackBar1]->setFocus();
     QTimer::singleShot(0, [&] {
