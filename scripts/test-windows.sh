@@ -13,7 +13,9 @@ if [[ -z ${VENNORA_LINUX_BINARY:-} ]]; then
     export VENNORA_LINUX_BINARY=$PWD/build-test/vennora
 fi
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vennora-wine.XXXXXX")
-export WINEPREFIX
+# The prefix's shell folders (Pictures, Documents, ...) link to a home inside it, not the user's.
+export WINEPREFIX HOME=$WINEPREFIX/home
+mkdir "$HOME"
 # No Mono or Gecko installers; "MPR.DLL" from the system folder before Wine's own, so that the
 # tests' fake host library there is the one loaded.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;mpr=n,b"

@@ -41,7 +41,7 @@ stored=$(wine reg query 'HKCU\Software\Dorivir_Vennora' 2>/dev/null | tr -d '\r'
 for value in 'Speed    REG_DWORD    0xa' 'Bright    REG_DWORD    0x64' \
     'Vennora    REG_DWORD    0x1' 'Size    REG_DWORD    0xa' 'Segment    REG_DWORD    0x5' \
     'Blur    REG_DWORD    0x7' 'Rands    REG_DWORD    0x0' 'Circle    REG_DWORD    0x1' \
-    'Path_Wall    REG_SZ    C:\Windows'; do
+    "Path_Wall    REG_SZ    C:\\users\\$(id -un)\\Pictures"; do
     grep -qxF "    $value" <<<"$stored" || fail "no \"$value\" stored; the key holds: $stored"
 done
 running || fail "the saver ended by itself"

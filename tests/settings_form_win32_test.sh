@@ -4,8 +4,8 @@
 # controls show where the form's tables put them; track bars moved with mouse clicks, arrow and
 # page keys and a clicked check box are stored, exactly those values, by " Save Settings";
 # Escape, or closing the form with Alt+F4, ends it with exit code 0 and stores nothing.
-# "Render Wallpaper" opens the "Save Wallpaper" dialog on the default folder C:\Windows with the
-# first free Vennora<N>; Enter writes the still, byte for byte the one `vennora.scr --render`
+# "Render Wallpaper" opens the "Save Wallpaper" dialog on the default folder, the user's Pictures
+# folder, with the first free Vennora<N>; Enter writes the still, byte for byte the one `vennora.scr --render`
 # makes of the same settings at the same (frozen) clock reading; a save to a taken name asks
 # first, and No (a real key) changes nothing; a folder chosen in the folder list is stored as
 # "Path_Wall"; when the dialog is left the preview runs again.
@@ -228,39 +228,39 @@ echo "ok [$case_name]"
 
 case_name="Render Wallpaper and Save"
 store_wallpaper_settings
-windows=$WINEPREFIX/drive_c/windows
-printf 'earlier run' >"$windows/Vennora1.bmp"
+pictures=$WINEPREFIX/drive_c/users/$(id -un)/Pictures
+printf 'earlier run' >"$pictures/Vennora1.bmp"
 # The clock stands at 10:00:00.000 UTC for the form: the random numbers start from 36000000.
 LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
     FAKETIME="2026-03-01 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 start_form
 render_wallpaper
 xdotool key Return
 wait_for dialog_left || fail "the save dialog stays open after Enter"
-[[ -f $windows/Vennora2.bmp ]] || fail "no Vennora2.bmp: $(cd "$windows" && ls -- *.bmp)"
-[[ $(cat "$windows/Vennora1.bmp") == 'earlier run' ]] || fail "Vennora1.bmp was replaced"
-(($(stat -c %s "$windows/Vennora2.bmp") == 921654)) ||
-    fail "Vennora2.bmp has $(stat -c %s "$windows/Vennora2.bmp") bytes"
-[[ $(file_header "$windows/Vennora2.bmp") == "$(bmp_header 640 480)" ]] ||
-    fail "the header is $(file_header "$windows/Vennora2.bmp")"
-(($(brightest "$windows/Vennora2.bmp" 639x479+1+1) > 0)) || fail "the still is black"
+[[ -f $pictures/Vennora2.bmp ]] || fail "no Vennora2.bmp: $(cd "$pictures" && ls -- *.bmp)"
+[[ $(cat "$pictures/Vennora1.bmp") == 'earlier run' ]] || fail "Vennora1.bmp was replaced"
+(($(stat -c %s "$pictures/Vennora2.bmp") == 921654)) ||
+    fail "Vennora2.bmp has $(stat -c %s "$pictures/Vennora2.bmp") bytes"
+[[ $(file_header "$pictures/Vennora2.bmp") == "$(bmp_header 640 480)" ]] ||
+    fail "the header is $(file_header "$pictures/Vennora2.bmp")"
+(($(brightest "$pictures/Vennora2.bmp" 639x479+1+1) > 0)) || fail "the still is black"
 ! stored | grep -q Path_Wall || fail "saving into the default folder stored it: $(stored)"
 wait_for area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
     fail "the preview does not come back"
 wine "$scr" --render 'C:\command.bmp' --seed 36000000 >"$work/case/render.out" 2>&1 ||
     fail "vennora.scr --render failed: $(cat "$work/case/render.out")"
-cmp "$windows/Vennora2.bmp" "$WINEPREFIX/drive_c/command.bmp" >&2 ||
+cmp "$pictures/Vennora2.bmp" "$WINEPREFIX/drive_c/command.bmp" >&2 ||
     fail "the saved still differs from --render's with the same settings and seed"
 
 # Speed 2, so that the preview moves; a second still saved to the name the first took.
 click_at 100 342
 render_wallpaper
-cp "$windows/Vennora2.bmp" "$work/case/first.bmp"
+cp "$pictures/Vennora2.bmp" "$work/case/first.bmp"
 type_name Vennora2
 xdotool key Return
 wait_for question_shown || fail "no question before replacing Vennora2.bmp"
 xdotool key n
 wait_for only_dialog_shown || fail "No did not close the question, or closed the dialog"
-cmp -s "$windows/Vennora2.bmp" "$work/case/first.bmp" || fail "No replaced Vennora2.bmp"
+cmp -s "$pictures/Vennora2.bmp" "$work/case/first.bmp" || fail "No replaced Vennora2.bmp"
 # A double-click on the folder list's first line, the drive's root, moves there.
 click_in_dialog 40 80 --repeat 2 --delay 100
 type_name still
@@ -275,5 +275,5 @@ running || fail "saving ended the form"
 click_at 200 150
 xdotool key Escape
 expect_exit 0 "after Escape"
-rm -f "$windows/Vennora1.bmp" "$windows/Vennora2.bmp"
+rm -f "$pictures/Vennora1.bmp" "$pictures/Vennora2.bmp"
 echo "ok [$case_name]"

@@ -5,6 +5,10 @@
 # shellcheck shell=bash disable=SC2154 # work comes from e2e_lib.sh, scr from the script
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's shell folders (Pictures, Documents, ...) link to a home of the script's own, so
+# nothing the program saves there reaches the user's.
+export HOME=$work/home
+mkdir -p "$HOME"
 stop_wine() { wineserver -k 2>/dev/null || true; }
 cleanup_hooks+=(stop_wine)
 
