@@ -11,8 +11,8 @@
 #include "app/startup.h"
 #include "app/usage.h"
 #include "config_ui/unit2_win32.h"
+#include "platform/password.h"
 #include "preview/preview_window_win32.h"
-#include "run/password.h"
 #include "run/unit1_win32.h"
 
 namespace {

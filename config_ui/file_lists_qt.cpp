@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/error_box.h"
 #include "config_ui/unit3.h"
+#include "platform/guarded.h"
 
 struct EngineState;
 struct Settings;

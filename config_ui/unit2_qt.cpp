@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/error_box.h"
 #include "config_ui/form_look_qt.h"
 #include "config_ui/unit3_qt.h"
 #include "engine/engine_state.h"
+#include "platform/error_box.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/error_box.h"
 #include "config_ui/form_look.h"
 #include "config_ui/unit3_win32.h"
 #include "engine/engine_state.h"
 #include "engine/numeric.h"
+#include "platform/error_box.h"
 
 namespace {
 

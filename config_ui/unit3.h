@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "app/error_box.h"
+#include "platform/guarded.h"
 #include "settings/settings.h"
 
 class TCustomDXTimer;

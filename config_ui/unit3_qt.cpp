@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/error_box.h"
 #include "config_ui/file_lists_qt.h"
 #include "config_ui/form_look_qt.h"
+#include "platform/error_box.h"
 
 namespace {
 

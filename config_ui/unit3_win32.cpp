@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/error_box.h"
 #include "config_ui/file_lists.h"
+#include "platform/error_box.h"
 #include "platform/window_win32.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/error_box.h"
 #include "engine/frame_image.h"
+#include "platform/error_box.h"
 
 TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);

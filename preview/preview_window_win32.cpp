@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/numeric.h"
+#include "platform/password.h"
 #include "preview/preview_session.h"
-#include "run/password.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/cursor.h"
-#include "run/password.h"
+#include "platform/password.h"
 
 struct EngineState;
 class TDIB;

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 

@@ -2,9 +2,9 @@
 // it passes between the system and TForm1.
 #include "run/unit1_win32.h"
 
-#include "app/error_box.h"
 #include "engine/engine_state.h"
 #include "engine/numeric.h"
+#include "platform/error_box.h"
 
 namespace {
 

@@ -6,18 +6,20 @@
 #include <memory>
 
 #include "app/display_check.h"
+#include "app/host_window.h"
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
 #include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
+#include "platform/error_box.h"
 #include "platform/host_x11.h"
+#include "platform/password.h"
 #include "present/dxtimer_qt.h"
 #include "preview/preview_window_qt.h"
-#include "run/host_window.h"
 #include "run/host_window_run_qt.h"
-#include "run/password.h"
 #include "run/unit1_qt.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -36,6 +38,17 @@ int RunFullScreen(QApplication& app) {
         frameRateReport.start(1000);
     }
     return app.exec();
+}
+
+/// The saver inside the window a host named, with the options of the host's command line.
+int RunHosted(const HostWindowRequest& host) {
+    if (host.Kind == HostWindowKind::Invalid) {
+        std::fprintf(stderr, "vennora: %s\n", host.Problem.c_str());
+        return 1;
+    }
+    const SettingsOverrides overrides = host.Overrides;
+    return RunHostWindow(host.Kind == HostWindowKind::Window ? host.Window : 0,
+                         [overrides](Settings& settings) { ApplyOverrides(overrides, settings); });
 }
 
 }  // namespace
@@ -87,6 +100,6 @@ int main(int argc, char** argv) {
             ChangePassword(startup.WindowHandle);
             return 0;
         default:
-            return hosted ? RunHostWindow(host) : RunFullScreen(app);
+            return hosted ? RunHosted(host) : RunFullScreen(app);
     }
 }
