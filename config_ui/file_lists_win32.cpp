@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config_ui/file_lists.h"
+#include "platform/native_path.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ struct FindCloser {
     void operator()(HANDLE find) const { FindClose(find); }
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
-
-std::wstring WideFromAnsi(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
 
 /// `wide` in the ANSI code page; false when a character has no exact counterpart there, as the
 /// program's ANSI file calls could then not reach the entry by that name.
@@ -46,7 +36,7 @@ bool AnsiFromWide(const wchar_t* wide, std::string& text) {
 template <class Keep>
 std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
     std::vector<std::string> names;
-    std::wstring pattern = WideFromAnsi(directory);
+    std::wstring pattern = PathFromNative(directory).native();
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
         pattern += L'\\';
     }

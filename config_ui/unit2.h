@@ -72,8 +72,8 @@ inline constexpr std::array<CaptionedPlace, CheckBoxCount> CheckBoxLayouts = {{
     {{143, 302, 120, 17}, "Ellipse/Circle"},
 }};
 
-/// StaticText1 .. StaticText7; the seventh is the wallpaper size status, empty until created
-/// and widened to fit its text.
+/// StaticText1 .. StaticText7; the seventh (SizeStatusText) is the wallpaper size status, empty
+/// until created and widened to fit its text.
 inline constexpr std::array<CaptionedPlace, 7> StaticTextLayouts = {{
     {{10, 320, 51, 20}, "Speed"},
     {{10, 352, 111, 20}, "Wallpaper Size"},
@@ -83,6 +83,8 @@ inline constexpr std::array<CaptionedPlace, 7> StaticTextLayouts = {{
     {{277, 352, 64, 20}, "Detailed"},
     {{10, 384, 82, 20}, ""},
 }};
+
+inline constexpr int SizeStatusText = 6;
 
 /// Button1 (" Save Settings") and Button2 ("Render Wallpaper").
 inline constexpr std::array<CaptionedPlace, 2> ButtonLayouts = {{

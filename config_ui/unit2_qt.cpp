@@ -145,11 +145,12 @@ void TForm2Window::ShowCheckBoxChecked(CheckBoxIndex index, bool checked) {
 }
 
 void TForm2Window::ShowSizeStatus(const std::string& text) {
-    QLabel* status = StaticTexts[6];
+    QLabel* status = StaticTexts[SizeStatusText];
     status->setText(QString::fromStdString(text));
     // Like a self-sizing static text: the status may be wider than its first place.
-    status->resize(std::max(StaticTextLayouts[6].Place.Width, status->sizeHint().width()),
-                   status->height());
+    status->resize(
+        std::max(StaticTextLayouts[SizeStatusText].Place.Width, status->sizeHint().width()),
+        status->height());
 }
 
 void TForm2Window::ShowError(const std::exception& error) {

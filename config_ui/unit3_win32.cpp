@@ -14,11 +14,6 @@
 
 namespace {
 
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 /// The folder list's and the file list's item heights, and the indent per folder level.
 constexpr int DirectoryItemHeight = 16;
 constexpr int FileItemHeight = 13;
@@ -51,13 +46,6 @@ std::string ProcessDirectory() {
     std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
     path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
     return path;
-}
-
-/// A font of the named face with the given character height in pixels.
-OwnedFont MakeFont(const char* face, int pixelHeight, int weight) {
-    return OwnedFont(CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face));
 }
 
 class TOKRightDlgWindow : public TOKRightDlgView {

@@ -20,14 +20,6 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     RegisterClassA(&windowClass);
 }
 
-/// Whether the window in front belongs to this process.
-bool ApplicationActive() {
-    DWORD process = 0;
-    const HWND foreground = GetForegroundWindow();
-    return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
-           process == GetCurrentProcessId();
-}
-
 }  // namespace
 
 TForm1Window::TForm1Window(EngineState& engine) {
@@ -38,7 +30,7 @@ TForm1Window::TForm1Window(EngineState& engine) {
     dxDraw_ = std::make_unique<TDXDraw>(window_.get());
     dxTimer_ = std::make_unique<TDXTimer>(window_.get());
     form_ = std::make_unique<TForm1>(engine, *this);
-    dxTimer_->Begin(ApplicationActive());
+    dxTimer_->Begin();
     form_->FormCreate();
 }
 
@@ -74,10 +66,8 @@ LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnMouseMove(lParam);
             return 0;
         case WM_TIMER:
-            OnTimer(wParam);
-            return 0;
         case WM_ACTIVATEAPP:
-            OnActivateApp(wParam != FALSE);
+            dxTimer_->HandleMessage(message, wParam);
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
@@ -107,16 +97,6 @@ void TForm1Window::OnMouseMove(LPARAM position) {
     }
     lastMousePosition_ = position;
     form_->DXDrawMouseMove();
-}
-
-void TForm1Window::OnTimer(WPARAM timerId) {
-    if (timerId == TDXTimer::TimerId) {
-        dxTimer_->Check();
-    }
-}
-
-void TForm1Window::OnActivateApp(bool active) {
-    dxTimer_->SetApplicationActive(active);
 }
 
 void TForm1Window::OnPaint() {
@@ -171,19 +151,16 @@ HostWindow TForm1Window::WindowHandle() const {
 }
 
 void TForm1Window::ShowError(const std::exception& error) {
-    // The box runs a message loop of its own: no frames meanwhile.
-    ++dxTimer_->ModalDepth;
-    ShowErrorBox(error);
-    --dxTimer_->ModalDepth;
+    dxTimer_->DuringModalLoop([&error] { ShowErrorBox(error); });
 }
 
 void TForm1Window::ReleaseInput() {
     // The host's password dialog runs its own message loop.
-    ++dxTimer_->ModalDepth;
+    dxTimer_->EnterModalLoop();
 }
 
 void TForm1Window::TakeInput() {
-    --dxTimer_->ModalDepth;
+    dxTimer_->LeaveModalLoop();
 }
 
 int RunFullScreen() {

@@ -40,8 +40,6 @@ class TForm1Window : public TForm1View {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnKeyDown();
     void OnMouseMove(LPARAM position);
-    void OnTimer(WPARAM timerId);
-    void OnActivateApp(bool active);
     void OnPaint();
 
     OwnedWindow window_;
