@@ -134,6 +134,9 @@ void TForm2::PositionTrackBar(TrackBarIndex index, int32_t value) {
 }
 
 void TForm2::TrackBarMoved(TrackBarIndex index, int32_t position) {
+    if (position == trackBars_.Position(index)) {
+        return;
+    }
     trackBars_.Moved(index, position);
     TrackBarChange(index, position);
 }
@@ -146,6 +149,9 @@ void TForm2::CheckCheckBox(CheckBoxIndex index, bool checked) {
 }
 
 void TForm2::CheckBoxClicked(CheckBoxIndex index, bool checked) {
+    if (checked_[index] == checked) {
+        return;
+    }
     checked_[index] = checked;
     if (index == CheckBox1) {
         CheckBox1Click(checked);

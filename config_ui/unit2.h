@@ -182,7 +182,9 @@ class TForm2 {
 
     /// The creation steps, once the view's controls exist.
     void FormCreate();
-    /// Escape ends the application. Answers whether the key was used.
+    /// The key preview: every key pressed in the form or any of its controls, as a virtual key
+    /// code, before the control has it. Escape ends the application. Answers whether the key
+    /// was used; an unused key goes on to the control.
     bool FormKeyDown(int key);
     /// Closing the form ends the application.
     void FormClose();
@@ -190,12 +192,14 @@ class TForm2 {
     /// The slider positioning rule, for code: see TrackBarModel::PositionTrackBar. Shows the
     /// new position and runs the slider's change handler when it moves.
     void PositionTrackBar(TrackBarIndex index, int32_t value);
-    /// A user's move of slider `index`: its change handler runs.
+    /// A user's move of slider `index`: its change handler runs when `position` differs from
+    /// the slider's own. A toolkit may report a move more than once (every step and its end).
     void TrackBarMoved(TrackBarIndex index, int32_t position);
     /// Checks or unchecks check box `index` as code does: when that changes it, its click
     /// handler runs exactly as for a user's click; otherwise nothing runs.
     void CheckCheckBox(CheckBoxIndex index, bool checked);
-    /// A user's click that changed check box `index` to `checked`.
+    /// A user's click that left check box `index` `checked`: its click handler runs when that
+    /// differs from the box's own state.
     void CheckBoxClicked(CheckBoxIndex index, bool checked);
 
     /// The change handler of every slider: sets the slider's setting, then does what its row

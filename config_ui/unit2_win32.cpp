@@ -227,11 +227,7 @@ void TForm2Window::OnScroll(HWND control) {
         return;
     }
     const auto index = static_cast<TrackBarIndex>(found - trackBars_.begin());
-    const auto position = static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0));
-    // The bar reports every step of a move and its end; the form hears of changes only.
-    if (position != form_->TrackBars().Position(index)) {
-        form_->TrackBarMoved(index, position);
-    }
+    form_->TrackBarMoved(index, static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0)));
 }
 
 void TForm2Window::OnCommand(int id, int code) {
@@ -240,10 +236,8 @@ void TForm2Window::OnCommand(int id, int code) {
     }
     if (id >= CheckBoxId && id < CheckBoxId + CheckBoxCount) {
         const auto index = static_cast<CheckBoxIndex>(id - CheckBoxId);
-        const bool checked = SendMessageA(checkBoxes_[index], BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (checked != form_->CheckBoxChecked(index)) {
-            form_->CheckBoxClicked(index, checked);
-        }
+        form_->CheckBoxClicked(index,
+                               SendMessageA(checkBoxes_[index], BM_GETCHECK, 0, 0) == BST_CHECKED);
     } else if (id == ButtonId) {
         form_->Button1Click();
     } else if (id == ButtonId + 1) {

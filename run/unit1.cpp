@@ -110,7 +110,11 @@ void TForm1::KeyDown() {
     EndRun();
 }
 
-void TForm1::DXDrawMouseMove() {
+void TForm1::DXDrawMouseMove(int32_t x, int32_t y) {
+    if (lastMousePosition_ == std::pair(x, y)) {
+        return;
+    }
+    lastMousePosition_ = std::pair(x, y);
     Handle([this] { MouseMove(); });
 }
 

@@ -2,6 +2,8 @@
 // it passes between the system and TForm1.
 #include "run/unit1_win32.h"
 
+#include <windowsx.h>
+
 #include "engine/engine_state.h"
 #include "engine/numeric.h"
 #include "platform/error_box.h"
@@ -90,13 +92,7 @@ void TForm1Window::OnKeyDown() {
 }
 
 void TForm1Window::OnMouseMove(LPARAM position) {
-    // The system also sends a mouse message when the window under a resting pointer changes,
-    // as when the password dialog closes; only a pointer that moved is a movement.
-    if (lastMousePosition_ == position) {
-        return;
-    }
-    lastMousePosition_ = position;
-    form_->DXDrawMouseMove();
+    form_->DXDrawMouseMove(GET_X_LPARAM(position), GET_Y_LPARAM(position));
 }
 
 void TForm1Window::OnPaint() {
