@@ -9,6 +9,7 @@
 
 #include "engine/frame_image.h"
 #include "present/dxdraw.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -179,19 +180,9 @@ TEST(SurfaceControl, AResizeSetsTheSizeOnlyInAWindowWithAutoSize) {
 
 /// A frame image with a distinct colour per pixel, 0x00RRGGBB as (x, y, x + y).
 TDIB PatternImage(int32_t width, int32_t height) {
-    TDIB image;
-    image.SetBitCount(24);
-    image.SetWidth(width);
-    image.SetHeight(height);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = image.RowData(y);
-        for (int32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x + y);  // blue first, as the image stores it
-            row[3 * x + 1] = static_cast<uint8_t>(y);
-            row[3 * x + 2] = static_cast<uint8_t>(x);
-        }
-    }
-    return image;
+    return PaintedImage(width, height, [](int32_t x, int32_t y) {
+        return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y);
+    });
 }
 
 TEST(BackSurface, TakesTheImagesSizeAndColoursOpaqueTopRowFirst) {
