@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "config_ui/file_lists.h"
 #include "platform/native_path.h"
@@ -64,6 +65,31 @@ std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
 }
 
 }  // namespace
+
+std::string SystemMessage(unsigned long code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+std::string ProcessDirectory() {
+    std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
+    path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
+    return path;
+}
+
+void EnterDirectory(const std::string& path) {
+    if (!SetCurrentDirectoryA(path.c_str())) {
+        throw CannotOpenFolder(path, SystemMessage(GetLastError()));
+    }
+}
 
 std::vector<std::string> ListDrives() {
     std::vector<std::string> drives;
