@@ -41,7 +41,6 @@ class FolderBrowser {
 
     /// The folder listed (absolute, as the system reports it after changing there).
     const std::string& Directory() const { return directory_; }
-    const std::string& Mask() const { return mask_; }
     /// The folder list's lines as last shown.
     const std::vector<DirectoryListItem>& Folders() const { return folders_; }
 
