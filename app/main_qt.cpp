@@ -7,6 +7,7 @@
 
 #include "app/display_check.h"
 #include "app/host_window.h"
+#include "app/hosted_run_qt.h"
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
@@ -19,7 +20,6 @@
 #include "preview/preview_window_qt.h"
 #include "run/host_window_run_qt.h"
 #include "run/unit1_qt.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -38,17 +38,6 @@ int RunFullScreen(QApplication& app) {
         frameRateReport.start(1000);
     }
     return app.exec();
-}
-
-/// The saver inside the window a host named, with the options of the host's command line.
-int RunHosted(const HostWindowRequest& host) {
-    if (host.Kind == HostWindowKind::Invalid) {
-        std::fprintf(stderr, "vennora: %s\n", host.Problem.c_str());
-        return 1;
-    }
-    const SettingsOverrides overrides = host.Overrides;
-    return RunHostWindow(host.Kind == HostWindowKind::Window ? host.Window : 0,
-                         [overrides](Settings& settings) { ApplyOverrides(overrides, settings); });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "app/hosted_run_qt.h"
 #include "engine/engine_state.h"
 #include "engine/frame_image.h"
 #include "platform/cursor.h"
@@ -188,6 +189,14 @@ TEST_F(HostedSaver, LeavesTheCursorAndTheRunningFlagToTheHost) {
                 std::none_of(QGuiApplication::topLevelWindows().begin(),
                              QGuiApplication::topLevelWindows().end(),
                              [](QWindow* window) { return window->isVisible(); }));
+}
+
+TEST(HostWindowRun, InvalidRequestFailsWithoutTouchingTheDisplay) {
+    const HostWindowRequest request{
+        HostWindowKind::Invalid, 0, "--window-id needs a window id", {}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunHosted(request), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vennora: --window-id needs a window id\n");
 }
 
 }  // namespace
