@@ -11,8 +11,9 @@
 #include "app/startup.h"
 #include "app/usage.h"
 #include "config_ui/unit2_win32.h"
+#include "platform/password.h"
+#include "platform/window_win32.h"
 #include "preview/preview_window_win32.h"
-#include "run/password.h"
 #include "run/unit1_win32.h"
 
 namespace {
@@ -34,12 +35,6 @@ void UseParentConsoleForOutput() {
             std::freopen("CONOUT$", "w", stderr);
         }
     }
-}
-
-/// The window a command-line handle names. Window handles have 32 significant bits and are
-/// sign-extended to the 64-bit handle, as the system does for handles from 32-bit programs.
-HWND WindowOf(uint32_t handle) {
-    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(handle)));
 }
 
 }  // namespace
@@ -65,7 +60,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     const Startup startup = ParseStartup(argc, argv);
     if (startup.ModeLetter == 'A') {
-        ChangePassword(WindowOf(startup.WindowHandle));
+        ChangePassword(WindowFromNumber(startup.WindowHandle));
         return 0;
     }
     if (startup.ModeLetter == 'P') {

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-/// The application title shown in the task list and on message boxes.
-constexpr const char* ApplicationTitle = "Dorivir_Vennora Screensaver";
-
 /// What the command line asks for.
 struct Startup {
     /// The upper-cased second character of the first argument ('C' settings, 'P' preview,

@@ -38,6 +38,13 @@ std::runtime_error CannotOpenFolder(const std::string& path, const std::string& 
 
 // Each system implements the rest.
 
+/// The process's current directory, absolute ("/" on Linux when it cannot be had).
+std::string ProcessDirectory();
+
+/// Makes `path` the process's current directory. Throws CannotOpenFolder with the system's
+/// reason when it cannot be entered.
+void EnterDirectory(const std::string& path);
+
 /// The drives a user can browse, in the order shown: on Windows the drive roots ("C:\"), on
 /// Linux the readable mount points, root first.
 std::vector<std::string> ListDrives();
@@ -54,7 +61,10 @@ std::vector<std::string> ListSubdirectories(const std::string& directory);
 /// case.
 std::vector<std::string> ListMatchingFiles(const std::string& directory, const std::string& mask);
 
-#ifndef _WIN32
+#ifdef _WIN32
+/// The system's text for an error code (as GetLastError gives it), without its line end.
+std::string SystemMessage(unsigned long code);
+#else
 /// The browsable mount points listed in the text of /proc/self/mounts, root first, then in
 /// the order mounted, without duplicates. Pseudo file systems (proc, sysfs, cgroup, devpts,
 /// ...) and everything under /proc, /sys, /dev and /run (except /run/media) are left out.

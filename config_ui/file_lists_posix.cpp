@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +86,18 @@ std::string MountPointOf(const std::vector<std::string>& mountPoints,
         }
     }
     return best;
+}
+
+std::string ProcessDirectory() {
+    std::error_code error;
+    const fs::path path = fs::current_path(error);
+    return error ? std::string("/") : path.string();
+}
+
+void EnterDirectory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) {
+        throw CannotOpenFolder(path, std::strerror(errno));
+    }
 }
 
 std::vector<std::string> ListDrives() {

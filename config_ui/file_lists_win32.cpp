@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "config_ui/file_lists.h"
+#include "platform/native_path.h"
 
 namespace {
 
@@ -13,17 +15,6 @@ struct FindCloser {
     void operator()(HANDLE find) const { FindClose(find); }
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
-
-std::wstring WideFromAnsi(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
 
 /// `wide` in the ANSI code page; false when a character has no exact counterpart there, as the
 /// program's ANSI file calls could then not reach the entry by that name.
@@ -46,7 +37,7 @@ bool AnsiFromWide(const wchar_t* wide, std::string& text) {
 template <class Keep>
 std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
     std::vector<std::string> names;
-    std::wstring pattern = WideFromAnsi(directory);
+    std::wstring pattern = PathFromNative(directory).native();
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
         pattern += L'\\';
     }
@@ -74,6 +65,31 @@ std::vector<std::string> ListEntries(const std::string& directory, Keep keep) {
 }
 
 }  // namespace
+
+std::string SystemMessage(unsigned long code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+std::string ProcessDirectory() {
+    std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
+    path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
+    return path;
+}
+
+void EnterDirectory(const std::string& path) {
+    if (!SetCurrentDirectoryA(path.c_str())) {
+        throw CannotOpenFolder(path, SystemMessage(GetLastError()));
+    }
+}
 
 std::vector<std::string> ListDrives() {
     std::vector<std::string> drives;

@@ -17,24 +17,6 @@
 #include "present/frame_handler.h"
 #include "settings/settings.h"
 
-int32_t& TrackBarSetting(Settings& settings, TrackBarIndex index) {
-    switch (index) {
-        case TrackBar1:
-            return settings.Speed;
-        case TrackBar2:
-            return settings.Bright;
-        case TrackBar3:
-            return settings.Vennora;
-        case TrackBar4:
-            return settings.Size;
-        case TrackBar5:
-            return settings.Segment;
-        case TrackBar6:
-            break;
-    }
-    return settings.Blur;
-}
-
 TrackBarModel::TrackBarModel() {
     for (int i = 0; i < TrackBarCount; ++i) {
         positions_[i] = TrackBarLayouts[i].Minimum;
@@ -99,7 +81,7 @@ void TForm2::FormCreate() {
     PositionTrackBarsFromSettings(trackBars_, settings,
                                   [this](TrackBarIndex index, int32_t position) {
                                       view_.ShowTrackBarPosition(index, position);
-                                      RunTrackBarChange(index, position);
+                                      TrackBarChange(index, position);
                                   });
     if (settings.Circle == 1) {
         CheckCheckBox(CheckBox2, true);
@@ -147,30 +129,16 @@ void TForm2::PositionTrackBar(TrackBarIndex index, int32_t value) {
     if (trackBars_.PositionTrackBar(index, value)) {
         const int32_t position = trackBars_.Position(index);
         view_.ShowTrackBarPosition(index, position);
-        RunTrackBarChange(index, position);
+        TrackBarChange(index, position);
     }
 }
 
 void TForm2::TrackBarMoved(TrackBarIndex index, int32_t position) {
-    trackBars_.Moved(index, position);
-    RunTrackBarChange(index, position);
-}
-
-void TForm2::RunTrackBarChange(TrackBarIndex index, int32_t position) {
-    switch (index) {
-        case TrackBar1:
-            return TrackBar1Change(position);
-        case TrackBar2:
-            return TrackBar2Change(position);
-        case TrackBar3:
-            return TrackBar3Change(position);
-        case TrackBar4:
-            return TrackBar4Change(position);
-        case TrackBar5:
-            return TrackBar5Change(position);
-        case TrackBar6:
-            return TrackBar6Change(position);
+    if (position == trackBars_.Position(index)) {
+        return;
     }
+    trackBars_.Moved(index, position);
+    TrackBarChange(index, position);
 }
 
 void TForm2::CheckCheckBox(CheckBoxIndex index, bool checked) {
@@ -181,6 +149,9 @@ void TForm2::CheckCheckBox(CheckBoxIndex index, bool checked) {
 }
 
 void TForm2::CheckBoxClicked(CheckBoxIndex index, bool checked) {
+    if (checked_[index] == checked) {
+        return;
+    }
     checked_[index] = checked;
     if (index == CheckBox1) {
         CheckBox1Click(checked);
@@ -189,33 +160,19 @@ void TForm2::CheckBoxClicked(CheckBoxIndex index, bool checked) {
     }
 }
 
-void TForm2::TrackBar1Change(int32_t position) {
-    engine_.Settings.Speed = position;
-}
-
-void TForm2::TrackBar2Change(int32_t position) {
-    engine_.Settings.Bright = position;
-    WallpaperSizeFor(position, state_.WallpaperWidth, state_.WallpaperHeight);
-    ShowSizeStatus();
-}
-
-void TForm2::TrackBar3Change(int32_t position) {
-    engine_.Settings.Vennora = position;
-}
-
-void TForm2::TrackBar4Change(int32_t position) {
-    engine_.Settings.Size = position;
-    engine_.RebuildRequested = 1;
-}
-
-void TForm2::TrackBar5Change(int32_t position) {
-    engine_.Settings.Segment = position;
-    engine_.RebuildRequested = 1;
-}
-
-void TForm2::TrackBar6Change(int32_t position) {
-    engine_.Settings.Blur = position;
-    engine_.RebuildRequested = 1;
+void TForm2::TrackBarChange(TrackBarIndex index, int32_t position) {
+    TrackBarSetting(engine_.Settings, index) = position;
+    switch (TrackBarLayouts[index].Effect) {
+        case TrackBarEffect::None:
+            break;
+        case TrackBarEffect::Rebuild:
+            engine_.RebuildRequested = 1;
+            break;
+        case TrackBarEffect::WallpaperSize:
+            WallpaperSizeFor(position, state_.WallpaperWidth, state_.WallpaperHeight);
+            ShowSizeStatus();
+            break;
+    }
 }
 
 void TForm2::CheckBox1Click(bool checked) {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "app/error_box.h"
 #include "config_ui/unit3.h"
+#include "platform/guarded.h"
+#include "settings/settings.h"
 
 struct EngineState;
-struct Settings;
 class TCustomDXDraw;
 class TCustomDXTimer;
 class TDIB;
@@ -31,20 +31,30 @@ struct ControlPlace {
 enum TrackBarIndex { TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5, TrackBar6 };
 inline constexpr int TrackBarCount = 6;
 
-/// One slider: its place and range; one tick per step, one step per key, two per page.
+/// What a slider's change does besides setting its setting.
+enum class TrackBarEffect {
+    None,
+    Rebuild,        ///< the figure's geometry is built again before the next frame
+    WallpaperSize,  ///< the wallpaper size and its status follow the setting
+};
+
+/// One slider: its place and range (one tick per step, one step per key, two per page), the
+/// setting it shows and sets, and what its change does besides.
 struct TrackBarLayout {
     ControlPlace Place;
     int32_t Minimum;
     int32_t Maximum;
+    int32_t Settings::*Setting;
+    TrackBarEffect Effect;
 };
 
 inline constexpr std::array<TrackBarLayout, TrackBarCount> TrackBarLayouts = {{
-    {{3, 337, 120, 10}, 0, 100},   // Speed
-    {{3, 370, 120, 10}, 1, 6},     // Wallpaper size (Bright)
-    {{136, 337, 120, 10}, 1, 12},  // Vennora
-    {{136, 370, 120, 10}, 1, 17},  // Size
-    {{272, 337, 120, 10}, 1, 12},  // Segment
-    {{272, 370, 120, 10}, 1, 10},  // Detailed (Blur)
+    {{3, 337, 120, 10}, 0, 100, &Settings::Speed, TrackBarEffect::None},
+    {{3, 370, 120, 10}, 1, 6, &Settings::Bright, TrackBarEffect::WallpaperSize},
+    {{136, 337, 120, 10}, 1, 12, &Settings::Vennora, TrackBarEffect::None},
+    {{136, 370, 120, 10}, 1, 17, &Settings::Size, TrackBarEffect::Rebuild},
+    {{272, 337, 120, 10}, 1, 12, &Settings::Segment, TrackBarEffect::Rebuild},
+    {{272, 370, 120, 10}, 1, 10, &Settings::Blur, TrackBarEffect::Rebuild},
 }};
 
 /// The two check boxes: CheckBox1 ("Random") and CheckBox2 ("Ellipse/Circle").
@@ -62,8 +72,8 @@ inline constexpr std::array<CaptionedPlace, CheckBoxCount> CheckBoxLayouts = {{
     {{143, 302, 120, 17}, "Ellipse/Circle"},
 }};
 
-/// StaticText1 .. StaticText7; the seventh is the wallpaper size status, empty until created
-/// and widened to fit its text.
+/// StaticText1 .. StaticText7; the seventh (SizeStatusText) is the wallpaper size status, empty
+/// until created and widened to fit its text.
 inline constexpr std::array<CaptionedPlace, 7> StaticTextLayouts = {{
     {{10, 320, 51, 20}, "Speed"},
     {{10, 352, 111, 20}, "Wallpaper Size"},
@@ -73,6 +83,8 @@ inline constexpr std::array<CaptionedPlace, 7> StaticTextLayouts = {{
     {{277, 352, 64, 20}, "Detailed"},
     {{10, 384, 82, 20}, ""},
 }};
+
+inline constexpr int SizeStatusText = 6;
 
 /// Button1 (" Save Settings") and Button2 ("Render Wallpaper").
 inline constexpr std::array<CaptionedPlace, 2> ButtonLayouts = {{
@@ -89,7 +101,9 @@ inline constexpr const char* SettingsFormCaption = "Settings, Wallpaper Tools";
 inline constexpr int32_t SettingsFormTimerInterval = 40;
 
 /// The setting slider `index` shows and sets.
-int32_t& TrackBarSetting(Settings& settings, TrackBarIndex index);
+inline int32_t& TrackBarSetting(Settings& settings, TrackBarIndex index) {
+    return settings.*TrackBarLayouts[index].Setting;
+}
 
 /// The sliders' positions. Each starts at the lowest position of its range.
 class TrackBarModel {
@@ -168,7 +182,9 @@ class TForm2 {
 
     /// The creation steps, once the view's controls exist.
     void FormCreate();
-    /// Escape ends the application. Answers whether the key was used.
+    /// The key preview: every key pressed in the form or any of its controls, as a virtual key
+    /// code, before the control has it. Escape ends the application. Answers whether the key
+    /// was used; an unused key goes on to the control.
     bool FormKeyDown(int key);
     /// Closing the form ends the application.
     void FormClose();
@@ -176,20 +192,19 @@ class TForm2 {
     /// The slider positioning rule, for code: see TrackBarModel::PositionTrackBar. Shows the
     /// new position and runs the slider's change handler when it moves.
     void PositionTrackBar(TrackBarIndex index, int32_t value);
-    /// A user's move of slider `index`: its change handler runs.
+    /// A user's move of slider `index`: its change handler runs when `position` differs from
+    /// the slider's own. A toolkit may report a move more than once (every step and its end).
     void TrackBarMoved(TrackBarIndex index, int32_t position);
     /// Checks or unchecks check box `index` as code does: when that changes it, its click
     /// handler runs exactly as for a user's click; otherwise nothing runs.
     void CheckCheckBox(CheckBoxIndex index, bool checked);
-    /// A user's click that changed check box `index` to `checked`.
+    /// A user's click that left check box `index` `checked`: its click handler runs when that
+    /// differs from the box's own state.
     void CheckBoxClicked(CheckBoxIndex index, bool checked);
 
-    void TrackBar1Change(int32_t position);
-    void TrackBar2Change(int32_t position);
-    void TrackBar3Change(int32_t position);
-    void TrackBar4Change(int32_t position);
-    void TrackBar5Change(int32_t position);
-    void TrackBar6Change(int32_t position);
+    /// The change handler of every slider: sets the slider's setting, then does what its row
+    /// of TrackBarLayouts asks.
+    void TrackBarChange(TrackBarIndex index, int32_t position);
     void CheckBox1Click(bool checked);
     void CheckBox2Click(bool checked);
     /// " Save Settings": writes the eight integers.
@@ -217,7 +232,6 @@ class TForm2 {
         ::Guarded(std::forward<F>(f),
                   [this](const std::exception& error) { view_.ShowError(error); });
     }
-    void RunTrackBarChange(TrackBarIndex index, int32_t position);
     void ShowSizeStatus();
 
     EngineState& engine_;

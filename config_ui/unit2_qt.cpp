@@ -1,5 +1,5 @@
 // The settings form's Qt window: its controls at the places the form's tables give, the
-// signals passed on to TForm2's handlers, Escape and closing.
+// signals passed on to TForm2's handlers, the key preview and closing.
 #include "config_ui/unit2_qt.h"
 
 #include <QApplication>
@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/error_box.h"
 #include "config_ui/form_look_qt.h"
 #include "config_ui/unit3_qt.h"
 #include "engine/engine_state.h"
+#include "platform/error_box.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 
@@ -48,6 +48,36 @@ TTrackBar* MakeSlider(QWidget* parent, const TrackBarLayout& layout) {
     slider->setSingleStep(1);
     slider->setPageStep(2);
     return slider;
+}
+
+/// The virtual key code of a pressed key, as the form's key preview takes it; 0 for a key
+/// without one here. Letters and digits have the same codes in both.
+int VirtualKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+        key == Qt::Key_Space) {
+        return key;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return 0x70 + (key - Qt::Key_F1);
+    }
+    if (key >= Qt::Key_Left && key <= Qt::Key_Down) {
+        return 0x25 + (key - Qt::Key_Left);  // left, up, right, down in both
+    }
+    switch (key) {
+        case Qt::Key_Escape:
+            return TForm2::EscapeKey;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 0x0D;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 0x09;
+        case Qt::Key_Backspace:
+            return 0x08;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -145,11 +175,12 @@ void TForm2Window::ShowCheckBoxChecked(CheckBoxIndex index, bool checked) {
 }
 
 void TForm2Window::ShowSizeStatus(const std::string& text) {
-    QLabel* status = StaticTexts[6];
+    QLabel* status = StaticTexts[SizeStatusText];
     status->setText(QString::fromStdString(text));
     // Like a self-sizing static text: the status may be wider than its first place.
-    status->resize(std::max(StaticTextLayouts[6].Place.Width, status->sizeHint().width()),
-                   status->height());
+    status->resize(
+        std::max(StaticTextLayouts[SizeStatusText].Place.Width, status->sizeHint().width()),
+        status->height());
 }
 
 void TForm2Window::ShowError(const std::exception& error) {
@@ -188,9 +219,8 @@ bool TForm2Window::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         const bool focusHere = focus != nullptr && focus->window() == this;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (widget->window() == this && (!focusHere || widget == focus) && key == Qt::Key_Escape &&
-            form_->FormKeyDown(TForm2::EscapeKey)) {
+        if (widget->window() == this && (!focusHere || widget == focus) &&
+            form_->FormKeyDown(VirtualKey(*static_cast<QKeyEvent*>(event)))) {
             return true;
         }
     }

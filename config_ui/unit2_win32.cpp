@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/error_box.h"
 #include "config_ui/form_look.h"
 #include "config_ui/unit3_win32.h"
 #include "engine/engine_state.h"
 #include "engine/numeric.h"
+#include "platform/error_box.h"
 
 namespace {
 
@@ -31,13 +31,6 @@ COLORREF ToColorRef(const ColourLook& colour) {
     return RGB(colour.Red, colour.Green, colour.Blue);
 }
 
-OwnedFont MakeBoldFont(const BoldFontLook& look) {
-    // A negative height asks for the character height rather than the cell height.
-    return OwnedFont(CreateFontA(-look.PixelHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, look.Family));
-}
-
 void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
@@ -47,14 +40,6 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = FormClassName;
     RegisterClassA(&windowClass);  // fails harmlessly when already registered
-}
-
-/// Whether the window in front belongs to this process.
-bool ApplicationActive() {
-    DWORD process = 0;
-    const HWND foreground = GetForegroundWindow();
-    return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
-           process == GetCurrentProcessId();
 }
 
 /// The window's text width in pixels in the font it draws with.
@@ -95,7 +80,7 @@ int RunSettingsForm() {
 }
 
 TForm2Window::TForm2Window(EngineState& engine)
-    : controlFont_(MakeBoldFont(ControlFontLook)),
+    : controlFont_(MakeFont(ControlFontLook.Family, ControlFontLook.PixelHeight, FW_BOLD)),
       background_(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterFormClass(instance, WindowProc);
@@ -119,7 +104,7 @@ TForm2Window::TForm2Window(EngineState& engine)
     // Without a window manager the new window is not made the foreground one by itself.
     SetForegroundWindow(window_.get());
     SetFocus(window_.get());
-    dxTimer_->Begin(ApplicationActive());
+    dxTimer_->Begin();
 }
 
 TForm2Window::~TForm2Window() {
@@ -204,10 +189,8 @@ LRESULT TForm2Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnDrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_TIMER:
-            OnTimer(wParam);
-            return 0;
         case WM_ACTIVATEAPP:
-            dxTimer_->SetApplicationActive(wParam != FALSE);
+            dxTimer_->HandleMessage(message, wParam);
             return 0;
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -244,11 +227,7 @@ void TForm2Window::OnScroll(HWND control) {
         return;
     }
     const auto index = static_cast<TrackBarIndex>(found - trackBars_.begin());
-    const auto position = static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0));
-    // The bar reports every step of a move and its end; the form hears of changes only.
-    if (position != form_->TrackBars().Position(index)) {
-        form_->TrackBarMoved(index, position);
-    }
+    form_->TrackBarMoved(index, static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0)));
 }
 
 void TForm2Window::OnCommand(int id, int code) {
@@ -257,10 +236,8 @@ void TForm2Window::OnCommand(int id, int code) {
     }
     if (id >= CheckBoxId && id < CheckBoxId + CheckBoxCount) {
         const auto index = static_cast<CheckBoxIndex>(id - CheckBoxId);
-        const bool checked = SendMessageA(checkBoxes_[index], BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (checked != form_->CheckBoxChecked(index)) {
-            form_->CheckBoxClicked(index, checked);
-        }
+        form_->CheckBoxClicked(index,
+                               SendMessageA(checkBoxes_[index], BM_GETCHECK, 0, 0) == BST_CHECKED);
     } else if (id == ButtonId) {
         form_->Button1Click();
     } else if (id == ButtonId + 1) {
@@ -308,12 +285,6 @@ void TForm2Window::OnActivate(bool active) {
     }
 }
 
-void TForm2Window::OnTimer(WPARAM timerId) {
-    if (timerId == TDXTimer::TimerId) {
-        dxTimer_->Check();
-    }
-}
-
 void TForm2Window::ShowTrackBarPosition(TrackBarIndex index, int32_t position) {
     // A position set by a message is not reported back as a move.
     SendMessageA(trackBars_[index], TBM_SETPOS, TRUE, position);
@@ -325,20 +296,17 @@ void TForm2Window::ShowCheckBoxChecked(CheckBoxIndex index, bool checked) {
 }
 
 void TForm2Window::ShowSizeStatus(const std::string& text) {
-    const HWND status = staticTexts_[6];
+    const HWND status = staticTexts_[SizeStatusText];
     SetWindowTextA(status, text.c_str());
     // Like a self-sizing static text: the status may be wider than its first place.
-    const ControlPlace& place = StaticTextLayouts[6].Place;
+    const ControlPlace& place = StaticTextLayouts[SizeStatusText].Place;
     SetWindowPos(status, nullptr, 0, 0, std::max(place.Width, TextWidth(status, text)),
                  place.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(status, nullptr, TRUE);
 }
 
 void TForm2Window::ShowError(const std::exception& error) {
-    // The box runs a message loop of its own: no frames meanwhile.
-    ++dxTimer_->ModalDepth;
-    ShowErrorBox(error);
-    --dxTimer_->ModalDepth;
+    dxTimer_->DuringModalLoop([&error] { ShowErrorBox(error); });
 }
 
 void TForm2Window::ShowBusy(bool busy) {

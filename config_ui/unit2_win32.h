@@ -8,14 +8,9 @@
 #include <memory>
 
 #include "config_ui/unit2.h"
+#include "platform/window_win32.h"
 #include "present/dxdraw_win32.h"
 #include "present/dxtimer_win32.h"
-
-/// Owns a GDI object and deletes it with the owner.
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
 /// The settings form's window: a fixed-size captioned window with the preview surface, the
 /// frame timer, six track bars, two check boxes, seven static texts and two buttons. It runs
@@ -57,7 +52,6 @@ class TForm2Window : public TForm2View {
     LRESULT OnControlColour(HDC dc);
     void OnDrawButton(const DRAWITEMSTRUCT& item);
     void OnActivate(bool active);
-    void OnTimer(WPARAM timerId);
 
     OwnedWindow window_;
     OwnedFont controlFont_;

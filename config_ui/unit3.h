@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "app/error_box.h"
+#include "platform/guarded.h"
 #include "settings/settings.h"
 
 class TCustomDXTimer;
@@ -47,6 +47,10 @@ inline constexpr DialogControlLayout SaveDialogCancelBtn = {332, 38, 75, 25, "Ca
 inline constexpr DialogControlLayout SaveDialogDriveComboBox1 = {8, 48, 145, 19, ""};
 inline constexpr DialogControlLayout SaveDialogDirectoryListBox1 = {8, 72, 145, 153, ""};
 inline constexpr DialogControlLayout SaveDialogFileListBox1 = {160, 48, 145, 177, ""};
+/// The folder list's and the file list's item heights, and the folder list's indent per level.
+inline constexpr int DirectoryItemHeight = 16;
+inline constexpr int FileItemHeight = 13;
+inline constexpr int DirectoryIndentPerLevel = 8;
 
 /// The question asked before a save replaces `shownName`.
 std::string ReplaceQuestion(const std::string& shownName);

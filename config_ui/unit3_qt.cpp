@@ -1,5 +1,5 @@
 // The wallpaper save dialog's Qt window: its controls, the buttons, Escape and close passed on
-// to TOKRightDlg, the question box.
+// to TOKRightDlg, the drive and folder choices to the FolderBrowser, the question box.
 #include "config_ui/unit3_qt.h"
 
 #include <QCloseEvent>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/error_box.h"
 #include "config_ui/file_lists_qt.h"
 #include "config_ui/form_look_qt.h"
+#include "platform/error_box.h"
 
 namespace {
 
@@ -23,11 +23,16 @@ void Place(QWidget* widget, const DialogControlLayout& layout) {
 }  // namespace
 
 TOKRightDlgWindow::TOKRightDlgWindow(const WallpaperSaveLink& link, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), browser_(*this, SaveDialogEdit.Caption, ListDrives()) {
     BuildControls();
+    browser_.Start();
     dialog_ = std::make_unique<TOKRightDlg>(link, *this);
     connect(OKBtn, &QPushButton::clicked, this, [this] { dialog_->OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { dialog_->CancelBtnClick(); });
+    connect(DriveComboBox1, &QComboBox::activated, this,
+            [this](int index) { browser_.DriveChosen(index); });
+    connect(DirectoryListBox1, &TDirectoryListBox::Opened, this,
+            [this](int row) { browser_.FolderOpened(row); });
     dialog_->FormCreate();
 }
 
@@ -63,10 +68,6 @@ void TOKRightDlgWindow::BuildControls() {
     Place(DirectoryListBox1, SaveDialogDirectoryListBox1);
     FileListBox1 = new TFileListBox(this);
     Place(FileListBox1, SaveDialogFileListBox1);
-
-    DriveComboBox1->SetDirList(DirectoryListBox1);
-    DirectoryListBox1->SetFileList(FileListBox1);
-    DirectoryListBox1->SetDriveBox(DriveComboBox1);
     FileListBox1->SetFileEdit(Edit);
 }
 
@@ -89,11 +90,31 @@ void TOKRightDlgWindow::SetEditText(const std::string& text) {
 }
 
 std::string TOKRightDlgWindow::Directory() {
-    return DirectoryListBox1->Directory();
+    return browser_.Directory();
 }
 
 void TOKRightDlgWindow::ChangeDirectory(const std::string& path) {
-    DirectoryListBox1->SetDirectory(path);
+    browser_.ChangeDirectory(path);
+}
+
+void TOKRightDlgWindow::ShowDrives(const std::vector<std::string>& drives) {
+    DriveComboBox1->clear();
+    for (const std::string& drive : drives) {
+        DriveComboBox1->addItem(QString::fromStdString(drive));
+    }
+}
+
+void TOKRightDlgWindow::ShowDrive(int index) {
+    DriveComboBox1->setCurrentIndex(index);
+}
+
+void TOKRightDlgWindow::ShowFolders(const std::string& directory,
+                                    const std::vector<DirectoryListItem>& items, size_t current) {
+    DirectoryListBox1->Show(directory, items, current);
+}
+
+void TOKRightDlgWindow::ShowFiles(const std::vector<std::string>& names, const std::string& mask) {
+    FileListBox1->Show(names, mask);
 }
 
 bool TOKRightDlgWindow::AskYesNo(const std::string& question) {

@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "config_ui/folder_browser.h"
 #include "config_ui/unit3.h"
 
 class QLabel;
@@ -15,9 +17,9 @@ class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
 
-/// The save dialog's window ("OKRightDlg"). Makes its controls and runs the dialog's
-/// creation, which shows it.
-class TOKRightDlgWindow : public QDialog, public TOKRightDlgView {
+/// The save dialog's window ("OKRightDlg"). Makes its controls, starts the folder browser on the
+/// process's current directory and runs the dialog's creation, which shows it.
+class TOKRightDlgWindow : public QDialog, public TOKRightDlgView, public FolderBrowserView {
     Q_OBJECT
   public:
     TOKRightDlgWindow(const WallpaperSaveLink& link, QWidget* parent);
@@ -33,6 +35,11 @@ class TOKRightDlgWindow : public QDialog, public TOKRightDlgView {
     void ChangeDirectory(const std::string& path) override;
     bool AskYesNo(const std::string& question) override;
     void ShowError(const std::exception& error) override;
+    void ShowDrives(const std::vector<std::string>& drives) override;
+    void ShowDrive(int index) override;
+    void ShowFolders(const std::string& directory, const std::vector<DirectoryListItem>& items,
+                     size_t current) override;
+    void ShowFiles(const std::vector<std::string>& names, const std::string& mask) override;
 
     QLabel* StaticText1;
     QLineEdit* Edit;
@@ -52,5 +59,6 @@ class TOKRightDlgWindow : public QDialog, public TOKRightDlgView {
   private:
     void BuildControls();
 
+    FolderBrowser browser_;
     std::unique_ptr<TOKRightDlg> dialog_;
 };

@@ -1,6 +1,5 @@
-// The wallpaper save dialog's Windows window: its controls, the buttons, keys, lists and close
-// passed on to TOKRightDlg, the question box. The drive box, folder list and file list follow
-// the process's current directory.
+// The wallpaper save dialog's Windows window: its controls, the buttons, keys and close passed
+// on to TOKRightDlg, the drive and folder choices to the FolderBrowser, the question box.
 #include "config_ui/unit3_win32.h"
 
 #include <memory>
@@ -8,37 +7,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/error_box.h"
 #include "config_ui/file_lists.h"
+#include "config_ui/folder_browser.h"
+#include "platform/error_box.h"
 #include "platform/window_win32.h"
 
 namespace {
 
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
-/// The folder list's and the file list's item heights, and the indent per folder level.
-constexpr int DirectoryItemHeight = 16;
-constexpr int FileItemHeight = 13;
-constexpr int IndentPerLevel = 8;
 /// Room for the drive box's list below its field.
 constexpr int DriveListHeight = 160;
-
-/// The system's text for an error code, without the line end it comes with.
-std::string SystemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 std::string WindowText(HWND window) {
     std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
@@ -47,20 +24,7 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-std::string ProcessDirectory() {
-    std::string path(GetCurrentDirectoryA(0, nullptr), '\0');
-    path.resize(GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data()));
-    return path;
-}
-
-/// A font of the named face with the given character height in pixels.
-OwnedFont MakeFont(const char* face, int pixelHeight, int weight) {
-    return OwnedFont(CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face));
-}
-
-class TOKRightDlgWindow : public TOKRightDlgView {
+class TOKRightDlgWindow : public TOKRightDlgView, public FolderBrowserView {
   public:
     TOKRightDlgWindow(HWND owner, const WallpaperSaveLink& link);
     TOKRightDlgWindow(const TOKRightDlgWindow&) = delete;
@@ -83,6 +47,11 @@ class TOKRightDlgWindow : public TOKRightDlgView {
     void ChangeDirectory(const std::string& path) override;
     bool AskYesNo(const std::string& question) override;
     void ShowError(const std::exception& error) override;
+    void ShowDrives(const std::vector<std::string>& drives) override;
+    void ShowDrive(int index) override;
+    void ShowFolders(const std::string& directory, const std::vector<DirectoryListItem>& items,
+                     size_t current) override;
+    void ShowFiles(const std::vector<std::string>& names, const std::string& mask) override;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -97,12 +66,8 @@ class TOKRightDlgWindow : public TOKRightDlgView {
     void OnMeasureItem(MEASUREITEMSTRUCT& item);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
 
-    void DriveChosen();
     void OpenChosenFolder();
     void FileChosen();
-    void ReadDirectoryList();
-    void ReadFileList();
-    void FollowDrive();
 
     HWND owner_;
     HWND window_ = nullptr;
@@ -113,9 +78,7 @@ class TOKRightDlgWindow : public TOKRightDlgView {
     /// The control that had the focus when the dialog was last left for another window.
     HWND focus_ = nullptr;
     OwnedFont labelFont_;
-    std::string directory_;
-    std::vector<std::string> drives_;
-    std::vector<DirectoryListItem> directoryItems_;
+    FolderBrowser browser_;
     std::unique_ptr<TOKRightDlg> dialog_;
     bool ownedByWindow_ = false;
 };
@@ -137,7 +100,9 @@ constexpr DWORD DialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 constexpr DWORD DialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 TOKRightDlgWindow::TOKRightDlgWindow(HWND owner, const WallpaperSaveLink& link)
-    : owner_(owner), dialog_(std::make_unique<TOKRightDlg>(link, *this)) {}
+    : owner_(owner),
+      browser_(*this, SaveDialogEdit.Caption, ListDrives()),
+      dialog_(std::make_unique<TOKRightDlg>(link, *this)) {}
 
 void TOKRightDlgWindow::Create() {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -194,16 +159,7 @@ void TOKRightDlgWindow::BuildControls() {
                            SaveDialogFileListBox1.Height);
     SendMessageA(fileList_, LB_SETITEMHEIGHT, 0, FileItemHeight);
     FitDriveBoxHeight();
-
-    drives_ = ListDrives();
-    for (const std::string& drive : drives_) {
-        SendMessageA(driveBox_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive.c_str()));
-    }
-    // The lists start on the process's current directory.
-    directory_ = ProcessDirectory();
-    ReadDirectoryList();
-    ReadFileList();
-    FollowDrive();
+    browser_.Start();
 }
 
 /// A drop-down list's field is as high as its font makes it: its item height is set so that the
@@ -284,7 +240,7 @@ void TOKRightDlgWindow::OnCommand(int id, int code) {
             break;
         case SaveDialogDriveComboBox1Id:
             if (code == CBN_SELCHANGE) {
-                DriveChosen();
+                browser_.DriveChosen(static_cast<int>(SendMessageA(driveBox_, CB_GETCURSEL, 0, 0)));
             }
             break;
         case SaveDialogDirectoryListBox1Id:
@@ -326,10 +282,10 @@ void TOKRightDlgWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     }
     const bool chosen = (item.itemState & ODS_SELECTED) != 0;
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (item.itemID < directoryItems_.size()) {
-        const DirectoryListItem& line = directoryItems_[item.itemID];
+    if (item.itemID < browser_.Folders().size()) {
+        const DirectoryListItem& line = browser_.Folders()[item.itemID];
         RECT text = item.rcItem;
-        text.left += 2 + line.Level * IndentPerLevel;
+        text.left += 2 + line.Level * DirectoryIndentPerLevel;
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         DrawTextA(item.hDC, line.Label.c_str(), static_cast<int>(line.Label.size()), &text,
@@ -340,26 +296,8 @@ void TOKRightDlgWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     }
 }
 
-void TOKRightDlgWindow::DriveChosen() {
-    const auto index = static_cast<int>(SendMessageA(driveBox_, CB_GETCURSEL, 0, 0));
-    if (index < 0 || index >= static_cast<int>(drives_.size())) {
-        return;
-    }
-    const std::string drive = drives_[static_cast<size_t>(index)];
-    const std::string previous = directory_;
-    Guarded([&] { ChangeDirectory(drive); });
-    if (directory_ == previous) {
-        FollowDrive();
-    }
-}
-
 void TOKRightDlgWindow::OpenChosenFolder() {
-    const auto index = static_cast<int>(SendMessageA(directoryList_, LB_GETCURSEL, 0, 0));
-    if (index < 0 || index >= static_cast<int>(directoryItems_.size())) {
-        return;
-    }
-    const std::string path = directoryItems_[static_cast<size_t>(index)].Path;
-    Guarded([&] { ChangeDirectory(path); });
+    browser_.FolderOpened(static_cast<int>(SendMessageA(directoryList_, LB_GETCURSEL, 0, 0)));
 }
 
 void TOKRightDlgWindow::FileChosen() {
@@ -374,32 +312,35 @@ void TOKRightDlgWindow::FileChosen() {
     SetEditText(name);
 }
 
-void TOKRightDlgWindow::ReadDirectoryList() {
-    directoryItems_ = DirectoryListItems(directory_, ListSubdirectories(directory_));
+void TOKRightDlgWindow::ShowDrives(const std::vector<std::string>& drives) {
+    SendMessageA(driveBox_, CB_RESETCONTENT, 0, 0);
+    for (const std::string& drive : drives) {
+        SendMessageA(driveBox_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive.c_str()));
+    }
+}
+
+void TOKRightDlgWindow::ShowDrive(int index) {
+    SendMessageA(driveBox_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void TOKRightDlgWindow::ShowFolders(const std::string& /*directory*/,
+                                    const std::vector<DirectoryListItem>& items, size_t current) {
     SendMessageA(directoryList_, WM_SETREDRAW, FALSE, 0);
     SendMessageA(directoryList_, LB_RESETCONTENT, 0, 0);
-    for (const DirectoryListItem& line : directoryItems_) {
+    for (const DirectoryListItem& line : items) {
         SendMessageA(directoryList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.Label.c_str()));
     }
-    SendMessageA(directoryList_, LB_SETCURSEL, CurrentDirectoryItem(directoryItems_), 0);
+    SendMessageA(directoryList_, LB_SETCURSEL, current, 0);
     SendMessageA(directoryList_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(directoryList_, nullptr, TRUE);
 }
 
-/// The files of the folder that match the mask, none chosen; the edit shows the mask.
-void TOKRightDlgWindow::ReadFileList() {
+void TOKRightDlgWindow::ShowFiles(const std::vector<std::string>& names, const std::string& mask) {
     SendMessageA(fileList_, LB_RESETCONTENT, 0, 0);
-    for (const std::string& name : ListMatchingFiles(directory_, SaveDialogEdit.Caption)) {
+    for (const std::string& name : names) {
         SendMessageA(fileList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
-    SetEditText(SaveDialogEdit.Caption);
-}
-
-void TOKRightDlgWindow::FollowDrive() {
-    const std::string drive = DriveOf(drives_, directory_);
-    const auto index = SendMessageA(driveBox_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(drive.c_str()));
-    SendMessageA(driveBox_, CB_SETCURSEL, drive.empty() ? static_cast<WPARAM>(-1) : index, 0);
+    SetEditText(mask);
 }
 
 void TOKRightDlgWindow::ShowDialog() {
@@ -429,17 +370,11 @@ void TOKRightDlgWindow::SetEditText(const std::string& text) {
 }
 
 std::string TOKRightDlgWindow::Directory() {
-    return directory_;
+    return browser_.Directory();
 }
 
 void TOKRightDlgWindow::ChangeDirectory(const std::string& path) {
-    if (!SetCurrentDirectoryA(path.c_str())) {
-        throw CannotOpenFolder(path, SystemMessage(GetLastError()));
-    }
-    directory_ = ProcessDirectory();
-    ReadDirectoryList();
-    ReadFileList();
-    FollowDrive();
+    browser_.ChangeDirectory(path);
 }
 
 bool TOKRightDlgWindow::AskYesNo(const std::string& question) {

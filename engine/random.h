@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct Settings;
+
 /// One generator serves the whole process; every draw advances it, so the order of draws
 /// is part of the behaviour.
 struct RandomGenerator {
@@ -18,3 +20,7 @@ inline int32_t Random(RandomGenerator& generator, int32_t n) {
 
 /// Seeds the generator with the milliseconds since midnight of the system's UTC time.
 void Randomize(RandomGenerator& generator);
+
+/// With Rands 1 draws Vennora := Random(11) + 1, then Segment := Random(11) + 1 (never 12).
+/// Call after the generator has been seeded. Nothing is written.
+void ApplyRandomChoice(Settings& settings, RandomGenerator& generator);

@@ -1,9 +1,10 @@
-// What every window of the Windows program needs: its ownership, and the object of ours that a
-// window stands for.
+// What every window of the Windows program needs: its ownership, the object of ours that a
+// window stands for, window handles from the command line, and the fonts it draws with.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -29,4 +30,23 @@ T* WindowObject(HWND window, UINT message, LPARAM lParam) {
 /// The window's messages find no object any more.
 inline void ForgetWindowObject(HWND window) {
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+}
+
+/// The window a command-line handle names. Window handles have 32 significant bits and are
+/// sign-extended to the 64-bit handle, as the system does for handles from 32-bit programs.
+inline HWND WindowFromNumber(uint32_t number) {
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
+}
+
+/// Owns a GDI object and deletes it with the owner.
+struct GdiObjectDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+
+/// A font of the named face with the given character height (not cell height) in pixels.
+inline OwnedFont MakeFont(const char* face, int pixelHeight, int weight) {
+    return OwnedFont(CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face));
 }

@@ -2,8 +2,10 @@
 // surface size, and the calls of a frame. Each toolkit provides the surface itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 class TDIB;
 
@@ -48,6 +50,60 @@ struct TDXDrawDisplay {
 
   private:
     int32_t bitCount_ = 16;
+};
+
+/// The back surface of every toolkit's control: 0xFFRRGGBB pixels, top row first, rows without
+/// padding (Qt's 32-bit RGB image and a Windows 32-bit DIB, which ignores the top byte, show
+/// them as they are).
+class TBackSurface {
+  public:
+    /// Makes it black at `width` x `height`, at least 1 x 1. Throws CannotBeMade("Surface")
+    /// when the pixels cannot be had or would take more than MaxBytes.
+    void Create(int32_t width, int32_t height);
+    void Release();
+    bool Empty() const { return pixels_.empty(); }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    const uint32_t* Pixels() const { return pixels_.data(); }
+    /// Fills every pixel with `color` (0x00RRGGBB).
+    void Fill(uint32_t color);
+    /// Takes the image's size and pixels. An empty image leaves it 1 x 1 and black, so the
+    /// frame shows black; releasing it instead would leave the control unable to present for
+    /// good, and the saver would take every key for a lost surface.
+    void Load(const TDIB& image);
+
+    /// The largest surface made: as large as the largest frame image's store.
+    static constexpr size_t MaxBytes = size_t{1} << 30;
+
+  private:
+    std::vector<uint32_t> pixels_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
+/// A rectangle in a control's client area.
+struct SurfaceRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    bool operator==(const SurfaceRect&) const = default;
+};
+
+/// Where a back surface of `backWidth` x `backHeight` is shown in a client area of
+/// `clientWidth` x `clientHeight`: stretched over all of it with doStretch, else at its own
+/// size at the top left corner, or centred with doCenter.
+SurfaceRect TargetRect(const TDXDrawOptions& options, int32_t backWidth, int32_t backHeight,
+                       int32_t clientWidth, int32_t clientHeight);
+
+/// How a control paints its client area: black first where the picture leaves some of it
+/// uncovered (all of it when there is nothing to draw), then the back surface stretched over
+/// Target with nearest-neighbour sampling.
+struct PaintPlan {
+    bool FillBlack = true;
+    bool DrawPicture = false;
+    SurfaceRect Target;
 };
 
 /// The drawing surface. Each toolkit derives the control that shows it (TDXDraw).
@@ -95,8 +151,14 @@ class TDXDrawControl : public TCustomDXDraw {
     void Initialize() override;
     /// Initialised, not busy, a back surface, and in full-screen use the form still shown.
     bool CanPresent() override;
+    void ClearSurface(uint32_t color) override;
+    void LoadImage(const TDIB& image) override;
 
     bool Initialized() const { return initialized_; }
+    /// The back surface as it stands (for tests and repaints).
+    const TBackSurface& Surface() const { return backSurface_; }
+    /// How a client area of `clientWidth` x `clientHeight` is painted now.
+    PaintPlan PlanPaint(int32_t clientWidth, int32_t clientHeight) const;
 
   protected:
     /// Whether the back surface can be drawn now (initialised, not busy, a surface there).
@@ -117,9 +179,9 @@ class TDXDrawControl : public TCustomDXDraw {
     /// Whether the form taken for full screen is still shown.
     virtual bool FullScreenShown() const = 0;
     /// Makes a black back surface of at least 1 x 1. Throws CannotBeMade.
-    virtual void CreateBackSurface(int32_t width, int32_t height) = 0;
-    virtual void ReleaseBackSurface() = 0;
-    virtual bool HasBackSurface() const = 0;
+    virtual void CreateBackSurface(int32_t width, int32_t height);
+    virtual void ReleaseBackSurface();
+    virtual bool HasBackSurface() const;
 
   private:
     /// Marks the surface busy for the life of the mark, so CanPresent and Present refuse.
@@ -143,6 +205,7 @@ class TDXDrawControl : public TCustomDXDraw {
     void SizeSurfaceAutomatically(int32_t controlWidth, int32_t controlHeight);
     void LeaveFullScreen();
 
+    TBackSurface backSurface_;
     bool initialized_ = false;
     bool busy_ = false;
     bool fullScreen_ = false;

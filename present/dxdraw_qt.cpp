@@ -1,5 +1,5 @@
-// The drawing surface on Qt: the back surface is a 32-bit QImage filled row by row from the frame
-// image and painted scaled (nearest neighbour, as a hardware stretch does) over the widget.
+// The drawing surface on Qt: the back surface is shown as a 32-bit QImage over its pixels,
+// painted scaled (nearest neighbour, as a hardware stretch does) over the widget.
 #include "present/dxdraw_qt.h"
 
 #include <QGuiApplication>
@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/error_box.h"
-#include "engine/frame_image.h"
+#include "platform/error_box.h"
 
 TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,44 +39,17 @@ bool TDXDraw::FullScreenShown() const {
     return window()->isVisible() && !window()->isMinimized();
 }
 
-void TDXDraw::ReleaseBackSurface() {
-    backSurface_ = QImage();
-}
-
-bool TDXDraw::HasBackSurface() const {
-    return !backSurface_.isNull();
-}
-
-void TDXDraw::ClearSurface(uint32_t color) {
-    if (!backSurface_.isNull()) {
-        backSurface_.fill(QColor::fromRgb(color & 0xFFFFFFu));
+const QImage& TDXDraw::BackSurface() const {
+    const TBackSurface& back = Surface();
+    const auto* pixels = reinterpret_cast<const uchar*>(back.Pixels());
+    if (back.Empty()) {
+        backImage_ = QImage();
+    } else if (backImage_.constBits() != pixels || backImage_.width() != back.Width() ||
+               backImage_.height() != back.Height()) {
+        backImage_ =
+            QImage(pixels, back.Width(), back.Height(), back.Width() * 4, QImage::Format_RGB32);
     }
-}
-
-void TDXDraw::LoadImage(const TDIB& image) {
-    const int32_t width = image.Width();
-    const int32_t height = image.Height();
-    if (width <= 0 || height <= 0) {
-        // An empty frame shows black. Releasing the surface instead would make CanPresent
-        // false for good, and the saver would take every key for a lost surface.
-        if (backSurface_.width() != 1 || backSurface_.height() != 1) {
-            CreateBackSurface(1, 1);
-        } else {
-            backSurface_.fill(Qt::black);
-        }
-        return;
-    }
-    if (backSurface_.width() != width || backSurface_.height() != height) {
-        CreateBackSurface(width, height);
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* source = image.RowData(y);
-        auto* target = reinterpret_cast<uint32_t*>(backSurface_.scanLine(y));
-        for (int32_t x = 0; x < width; ++x, source += 3) {
-            target[x] = 0xFF000000u | uint32_t{source[2]} << 16 | uint32_t{source[1]} << 8 |
-                        uint32_t{source[0]};
-        }
-    }
+    return backImage_;
 }
 
 void TDXDraw::Present() {
@@ -92,36 +64,20 @@ void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
     if (window()->winId() == 0) {
         throw CannotBeMade("Primary Surface");
     }
-    backSurface_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    if (backSurface_.isNull()) {
-        throw CannotBeMade("Surface");
-    }
-    backSurface_.fill(Qt::black);
-}
-
-QRect TDXDraw::TargetRect() const {
-    if (Options.Contains(doStretch)) {
-        return rect();
-    }
-    QRect target(QPoint(0, 0), backSurface_.size());
-    if (Options.Contains(doCenter)) {
-        target.translate((width() - target.width()) / 2, (height() - target.height()) / 2);
-    }
-    return target;
+    TDXDrawControl::CreateBackSurface(width, height);
 }
 
 void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    if (!CanDraw()) {
-        painter.fillRect(rect(), Qt::black);
-        return;
-    }
-    const QRect target = TargetRect();
-    if (!target.contains(rect())) {
+    const PaintPlan plan = PlanPaint(width(), height());
+    if (plan.FillBlack) {
         painter.fillRect(rect(), Qt::black);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, backSurface_);
+    if (plan.DrawPicture) {
+        const SurfaceRect& t = plan.Target;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRect(t.Left, t.Top, t.Width, t.Height), BackSurface());
+    }
 }
 
 void TDXDraw::mouseMoveEvent(QMouseEvent* event) {

@@ -10,8 +10,6 @@
 
 #include "present/dxdraw.h"
 
-class TDIB;
-
 /// The drawing surface. Full-screen use covers the whole primary screen with the widget's
 /// top-level window (other screens get black windows) and shows the back surface stretched over
 /// it; the display mode itself is never changed.
@@ -23,12 +21,11 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     ~TDXDraw() override;
 
     void Initialize() override;
-    void ClearSurface(uint32_t color) override;
-    void LoadImage(const TDIB& image) override;
     void Present() override;
 
-    /// The back surface as it stands (for tests and repaints).
-    const QImage& BackSurface() const { return backSurface_; }
+    /// The back surface as it stands, as an image over its pixels (null without one); valid
+    /// until the surface next changes size or is released.
+    const QImage& BackSurface() const;
 
     /// Called with the widget coordinates of every mouse movement over the surface.
     std::function<void(int x, int y)> OnMouseMove;
@@ -45,14 +42,12 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     void ReleaseFullScreen() override;
     bool FullScreenShown() const override;
     void CreateBackSurface(int32_t width, int32_t height) override;
-    void ReleaseBackSurface() override;
-    bool HasBackSurface() const override;
 
   private:
     void GrabInput();
-    QRect TargetRect() const;
 
-    QImage backSurface_;
+    /// BackSurface's image, made again whenever the pixels have moved.
+    mutable QImage backImage_;
     bool autoInitializeTried_ = false;
     std::vector<QWidget*> blackScreens_;
 };

@@ -1,12 +1,10 @@
-// The drawing surface on Windows: the back surface is a 32-bit top-down DIB filled row by row
-// from the frame image and stretched with StretchDIBits (COLORONCOLOR: nearest neighbour).
+// The drawing surface on Windows: the back surface is shown as a 32-bit top-down DIB stretched
+// with StretchDIBits (COLORONCOLOR: nearest neighbour).
 #include "present/dxdraw_win32.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-
-#include "engine/frame_image.h"
 
 namespace {
 
@@ -124,41 +122,6 @@ bool TDXDraw::FullScreenShown() const {
     return IsWindowVisible(window_) && !IsIconic(window_);
 }
 
-void TDXDraw::ReleaseBackSurface() {
-    pixels_.clear();
-    backWidth_ = 0;
-    backHeight_ = 0;
-}
-
-bool TDXDraw::HasBackSurface() const {
-    return !pixels_.empty();
-}
-
-void TDXDraw::ClearSurface(uint32_t color) {
-    std::fill(pixels_.begin(), pixels_.end(), color & 0xFFFFFFu);
-}
-
-void TDXDraw::LoadImage(const TDIB& image) {
-    const int32_t width = image.Width();
-    const int32_t height = image.Height();
-    if (width <= 0 || height <= 0) {
-        // An empty frame shows black. Releasing the surface instead would make CanPresent
-        // false for good, and the saver would take every key for a lost surface.
-        CreateBackSurface(1, 1);
-        return;
-    }
-    if (backWidth_ != width || backHeight_ != height) {
-        CreateBackSurface(width, height);
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* source = image.RowData(y);
-        uint32_t* target = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int32_t x = 0; x < width; ++x, source += 3) {
-            target[x] = uint32_t{source[2]} << 16 | uint32_t{source[1]} << 8 | source[0];
-        }
-    }
-}
-
 void TDXDraw::Present() {
     // doWaitVBlank: GDI offers no vertical-blank wait, so none is made.
     if (CanPresent()) {
@@ -171,27 +134,25 @@ void TDXDraw::Present() {
 
 void TDXDraw::Paint(HDC dc) {
     const RECT client = ClientRect(window_);
-    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (!CanDraw()) {
-        FillRect(dc, &client, black);
+    const PaintPlan plan = PlanPaint(client.right, client.bottom);
+    if (plan.FillBlack) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    if (!plan.DrawPicture) {
         return;
     }
-    const RECT target = TargetRect();
-    if (target.left > 0 || target.top > 0 || target.right < client.right ||
-        target.bottom < client.bottom) {
-        FillRect(dc, &client, black);
-    }
+    const TBackSurface& back = Surface();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = backWidth_;
-    info.bmiHeader.biHeight = -backHeight_;  // top row first
+    info.bmiHeader.biWidth = back.Width();
+    info.bmiHeader.biHeight = -back.Height();  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    const SurfaceRect& t = plan.Target;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, target.left, target.top, target.right - target.left,
-                  target.bottom - target.top, 0, 0, backWidth_, backHeight_, pixels_.data(), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, t.Left, t.Top, t.Width, t.Height, 0, 0, back.Width(), back.Height(),
+                  back.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void TDXDraw::Resized() {
@@ -199,28 +160,6 @@ void TDXDraw::Resized() {
     int32_t height = 0;
     ControlSize(width, height);
     ControlResized(width, height);
-}
-
-void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
-    backWidth_ = std::max(width, 1);
-    backHeight_ = std::max(height, 1);
-    try {
-        pixels_.assign(static_cast<size_t>(backWidth_) * static_cast<size_t>(backHeight_), 0);
-    } catch (const std::bad_alloc&) {
-        throw CannotBeMade("Surface");
-    }
-}
-
-RECT TDXDraw::TargetRect() const {
-    const RECT client = ClientRect(window_);
-    if (Options.Contains(doStretch)) {
-        return client;
-    }
-    RECT target{0, 0, backWidth_, backHeight_};
-    if (Options.Contains(doCenter)) {
-        OffsetRect(&target, (client.right - backWidth_) / 2, (client.bottom - backHeight_) / 2);
-    }
-    return target;
 }
 
 void TDXDraw::TakeFullScreen() {

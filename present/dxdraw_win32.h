@@ -7,12 +7,9 @@
 #undef LoadImage
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/window_win32.h"
 #include "present/dxdraw.h"
-
-class TDIB;
 
 /// The drawing surface of a window. Full-screen use makes the window a topmost popup covering
 /// the primary monitor (the rest of the desktop gets a black window) and shows the back surface
@@ -23,8 +20,6 @@ class TDXDraw : public TDXDrawControl {
     explicit TDXDraw(HWND window);
     ~TDXDraw() override;
 
-    void ClearSurface(uint32_t color) override;
-    void LoadImage(const TDIB& image) override;
     void Present() override;
 
     /// Draws the back surface (black where it has none) into `dc` over the client area.
@@ -38,18 +33,9 @@ class TDXDraw : public TDXDrawControl {
     void TakeFullScreen() override;
     void ReleaseFullScreen() override;
     bool FullScreenShown() const override;
-    void CreateBackSurface(int32_t width, int32_t height) override;
-    void ReleaseBackSurface() override;
-    bool HasBackSurface() const override;
 
   private:
-    RECT TargetRect() const;
-
     HWND window_;
-    /// 0x00RRGGBB pixels, top row first.
-    std::vector<uint32_t> pixels_;
-    int32_t backWidth_ = 0;
-    int32_t backHeight_ = 0;
     OwnedWindow blackDesktop_;
 };
 

@@ -1,4 +1,5 @@
-// The frame timer on Windows: SetTimer replaces the window's one timer with each wake-up asked.
+// The frame timer on Windows: SetTimer replaces the window's one timer with each wake-up asked;
+// activation is the foreground window's process, then WM_ACTIVATEAPP.
 #include "present/dxtimer_win32.h"
 
 #include <algorithm>
@@ -9,6 +10,21 @@ TDXTimer::TDXTimer(HWND window, TickSource clock)
 
 TDXTimer::~TDXTimer() {
     CancelWakeUp();
+}
+
+void TDXTimer::Begin() {
+    DWORD process = 0;
+    const HWND foreground = GetForegroundWindow();
+    Start(foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
+          process == GetCurrentProcessId());
+}
+
+void TDXTimer::HandleMessage(UINT message, WPARAM wParam) {
+    if (message == WM_TIMER && wParam == TimerId) {
+        Check();
+    } else if (message == WM_ACTIVATEAPP) {
+        SetApplicationActive(wParam != FALSE);
+    }
 }
 
 void TDXTimer::WakeUpIn(uint32_t milliseconds) {

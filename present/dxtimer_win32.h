@@ -1,5 +1,6 @@
 // The frame timer on Windows: a window timer wakes the shared timer when it asks, and the
-// window's WM_ACTIVATEAPP tells it of activation.
+// window's WM_ACTIVATEAPP tells it of activation; a dialog's own message loop holds the ticks
+// back.
 #pragma once
 
 #include <windows.h>
@@ -15,17 +16,33 @@ class TDXTimer : public TCustomDXTimer {
 
     static constexpr UINT_PTR TimerId = 1;
 
-    /// Starts ticking as the application's activation allows now; call once.
-    void Begin(bool applicationActive) { Start(applicationActive); }
-    /// A dialog's own message loop runs while the count is above 0 (an error box, a host's
-    /// password dialog); ticks wait for it to end.
-    int ModalDepth = 0;
+    /// Starts ticking as the application's activation allows now (whether the window in front
+    /// belongs to this process); call once.
+    void Begin();
+    /// The timer's share of the window's messages: its WM_TIMER and WM_ACTIVATEAPP.
+    void HandleMessage(UINT message, WPARAM wParam);
+
+    /// A dialog's own message loop (an error box, a host's password dialog) runs from Enter to
+    /// Leave; ticks wait for the last one to end.
+    void EnterModalLoop() { ++modalDepth_; }
+    void LeaveModalLoop() { --modalDepth_; }
+    /// Runs `f`, which runs a message loop of its own, with the ticks held back.
+    template <class F>
+    void DuringModalLoop(F&& f) {
+        EnterModalLoop();
+        struct Leave {
+            TDXTimer& timer;
+            ~Leave() { timer.LeaveModalLoop(); }
+        } leave{*this};
+        f();
+    }
 
   protected:
     void WakeUpIn(uint32_t milliseconds) override;
     void CancelWakeUp() override;
-    bool InModalLoop() const override { return ModalDepth > 0; }
+    bool InModalLoop() const override { return modalDepth_ > 0; }
 
   private:
     HWND window_;
+    int modalDepth_ = 0;
 };

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/password.h"
 #include "preview/preview_x11.h"
-#include "run/password.h"
 
 namespace {
 

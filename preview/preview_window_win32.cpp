@@ -8,8 +8,9 @@
 #include <thread>
 
 #include "engine/numeric.h"
+#include "platform/password.h"
+#include "platform/window_win32.h"
 #include "preview/preview_session.h"
-#include "run/password.h"
 
 namespace {
 
@@ -111,12 +112,6 @@ void RepaintWhileHostLives(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-/// A window handle as the command line gives it: 32 significant bits, sign-extended as
-/// Windows widens handles.
-HWND HandleFromNumber(uint32_t number) {
-    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
-}
-
 /// Makes the preview window: a disabled child named "Dorivir_Vennora" covering `parent`'s
 /// client area, or with no parent the topmost popup "Vorarodav" of the popup's size.
 HWND CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height, HWND parent) {
@@ -150,7 +145,7 @@ HWND CreatePreviewWindow(PreviewSession& session, int32_t width, int32_t height,
 int RunPreview(uint32_t windowHandle) {
     // The steps run in this thread's paint handling.
     UseExtendedPrecision();
-    const HWND parent = HandleFromNumber(windowHandle);
+    const HWND parent = WindowFromNumber(windowHandle);
     int32_t width = PopupWidth;
     int32_t height = PopupHeight;
     if (parent != nullptr) {

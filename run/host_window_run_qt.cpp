@@ -18,6 +18,7 @@
 #include "engine/frame_image.h"
 #include "engine/geometry.h"
 #include "engine/numeric.h"
+#include "engine/random.h"
 #include "platform/screen_metrics.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
@@ -53,12 +54,12 @@ sigset_t TerminationSignalSet() {
 }  // namespace
 
 HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host,
-                                 const SettingsOverrides& overrides)
+                                 SettingsForThisRun forThisRun)
     : DXDraw(nullptr),
       DXTimer(new TDXTimer(this)),
       engine_(engine),
       host_(host),
-      overrides_(overrides),
+      forThisRun_(std::move(forThisRun)),
       watch_(new QTimer(this)) {
     DXDraw = new TDXDraw(&surfaceOwner_);
     DXDraw->AutoInitialize = false;
@@ -87,7 +88,9 @@ void HostWindowSaver::FormCreate() {
         ReportError(message.c_str());
     }
     // In memory only: the stored settings stay as they are.
-    ApplyOverrides(overrides_, engine_.Settings);
+    if (forThisRun_) {
+        forThisRun_(engine_.Settings);
+    }
     Randomize(engine_.Rng);
     ApplyRandomChoice(engine_.Settings, engine_.Rng);
 
@@ -160,14 +163,9 @@ void BlockTerminationSignals() {
     pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
 }
 
-int RunHostWindow(const HostWindowRequest& request) {
-    if (request.Kind == HostWindowKind::Invalid) {
-        ReportError(request.Problem.c_str());
-        return 1;
-    }
+int RunHostWindow(uint32_t window, const SettingsForThisRun& forThisRun) {
     std::string problem;
-    const std::unique_ptr<X11HostSurface> host =
-        X11HostSurface::Open(request.Kind == HostWindowKind::Window ? request.Window : 0, problem);
+    const std::unique_ptr<X11HostSurface> host = X11HostSurface::Open(window, problem);
     if (!host) {
         ReportError(problem.c_str());
         return 1;
@@ -192,7 +190,7 @@ int RunHostWindow(const HostWindowRequest& request) {
     {
         // The engine record's buffers are zero pages until the engine touches them.
         auto engine = std::make_unique<EngineState>();
-        HostWindowSaver saver(*engine, *host, request.Overrides);
+        HostWindowSaver saver(*engine, *host, forThisRun);
         if (!saver.HostGone()) {
             exitCode = QCoreApplication::exec();
         }

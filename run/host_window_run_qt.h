@@ -7,17 +7,20 @@
 #include <QObject>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "run/host_window.h"
-
 struct EngineState;
+struct Settings;
 class TDIB;
 class TDXDraw;
 class TCustomDXTimer;
 class TDXTimer;
 class QTimer;
+
+/// What a host's command line changes in the stored settings for this run only.
+using SettingsForThisRun = std::function<void(Settings&)>;
 
 /// How often the host's window is looked at (size, visibility, existence).
 constexpr int32_t HostWatchMilliseconds = 100;
@@ -50,10 +53,9 @@ class HostWindowSaver : public QObject {
 
   public:
     /// Starts the figure (settings, random choice, image, phases, geometry) and the watch of
-    /// the host. `overrides` replace stored settings for this run only. `engine` and `host`
-    /// outlive the saver.
-    HostWindowSaver(EngineState& engine, HostSurface& host,
-                    const SettingsOverrides& overrides = {});
+    /// the host. `forThisRun`, when given, changes the stored settings in memory before the
+    /// random choice. `engine` and `host` outlive the saver.
+    HostWindowSaver(EngineState& engine, HostSurface& host, SettingsForThisRun forThisRun = {});
     ~HostWindowSaver() override;
 
     TDXDraw* DXDraw;
@@ -77,7 +79,7 @@ class HostWindowSaver : public QObject {
 
     EngineState& engine_;
     HostSurface& host_;
-    SettingsOverrides overrides_;
+    SettingsForThisRun forThisRun_;
     /// The drawing surface needs a form; neither is ever shown.
     QWidget surfaceOwner_;
     QTimer* watch_;
@@ -92,7 +94,7 @@ class HostWindowSaver : public QObject {
 /// RunHostWindow can take them from a signalfd. Call before the QApplication exists.
 void BlockTerminationSignals();
 
-/// Runs the saver in the host's window until the host destroys the window or SIGTERM or SIGINT
-/// arrive (exit code 0). Returns 1 with a message on stderr when the request is invalid, the
-/// window does not exist or cannot take a picture.
-int RunHostWindow(const HostWindowRequest& request);
+/// Runs the saver in the X11 window `window` (0: the screen's root window) until the host
+/// destroys the window or SIGTERM or SIGINT arrive (exit code 0). Returns 1 with a message on
+/// stderr when the window does not exist or cannot take a picture.
+int RunHostWindow(uint32_t window, const SettingsForThisRun& forThisRun);

@@ -4,18 +4,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/error_box.h"
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/frame_image.h"
 #include "engine/geometry.h"
 #include "engine/random.h"
+#include "platform/guarded.h"
+#include "platform/password.h"
 #include "platform/screen_metrics.h"
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw.h"
 #include "present/dxtimer.h"
 #include "present/frame_handler.h"
-#include "run/password.h"
 #include "settings/settings.h"
 
 namespace {
@@ -110,7 +110,11 @@ void TForm1::KeyDown() {
     EndRun();
 }
 
-void TForm1::DXDrawMouseMove() {
+void TForm1::DXDrawMouseMove(int32_t x, int32_t y) {
+    if (lastMousePosition_ == std::pair(x, y)) {
+        return;
+    }
+    lastMousePosition_ = std::pair(x, y);
     Handle([this] { MouseMove(); });
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/cursor.h"
-#include "run/password.h"
+#include "platform/password.h"
 
 struct EngineState;
 class TDIB;
@@ -66,8 +68,11 @@ class TForm1 {
     void FormCreate();
     /// Any key: re-enters full screen when the surface is lost, else tries to end the run.
     void FormKeyDown();
-    /// Any pointer movement over the surface (the event's coordinates are not used).
-    void DXDrawMouseMove();
+    /// A pointer message over the surface at (`x`, `y`) in its client coordinates. One at the
+    /// position of the last is no movement and is left out: the system also sends one when the
+    /// window under a resting pointer changes, as when the host's password dialog closes. The
+    /// end threshold itself is measured on the screen's cursor position.
+    void DXDrawMouseMove(int32_t x, int32_t y);
     /// One frame (see the shared frame handler); LagCount is not used.
     void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);
     /// Takes the screen for the surface at DisplayWidth x DisplayHeight x ScreenBitCount.
@@ -93,4 +98,6 @@ class TForm1 {
 
     EngineState& engine_;
     TForm1View& view_;
+    /// The client position of the last pointer message taken, none before the first.
+    std::optional<std::pair<int32_t, int32_t>> lastMousePosition_;
 };

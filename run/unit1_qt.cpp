@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "app/error_box.h"
+#include "platform/error_box.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 
@@ -17,7 +17,7 @@ TForm1Window::TForm1Window(EngineState& engine)
     setPalette(QPalette(Qt::black));
     setAutoFillBackground(true);
     Form = std::make_unique<TForm1>(engine, *this);
-    DXDraw->OnMouseMove = [this](int, int) { Form->DXDrawMouseMove(); };
+    DXDraw->OnMouseMove = [this](int x, int y) { Form->DXDrawMouseMove(x, y); };
     Form->FormCreate();
 }
 

@@ -2,9 +2,11 @@
 // it passes between the system and TForm1.
 #include "run/unit1_win32.h"
 
-#include "app/error_box.h"
+#include <windowsx.h>
+
 #include "engine/engine_state.h"
 #include "engine/numeric.h"
+#include "platform/error_box.h"
 
 namespace {
 
@@ -20,14 +22,6 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     RegisterClassA(&windowClass);
 }
 
-/// Whether the window in front belongs to this process.
-bool ApplicationActive() {
-    DWORD process = 0;
-    const HWND foreground = GetForegroundWindow();
-    return foreground != nullptr && GetWindowThreadProcessId(foreground, &process) != 0 &&
-           process == GetCurrentProcessId();
-}
-
 }  // namespace
 
 TForm1Window::TForm1Window(EngineState& engine) {
@@ -38,7 +32,7 @@ TForm1Window::TForm1Window(EngineState& engine) {
     dxDraw_ = std::make_unique<TDXDraw>(window_.get());
     dxTimer_ = std::make_unique<TDXTimer>(window_.get());
     form_ = std::make_unique<TForm1>(engine, *this);
-    dxTimer_->Begin(ApplicationActive());
+    dxTimer_->Begin();
     form_->FormCreate();
 }
 
@@ -74,10 +68,8 @@ LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnMouseMove(lParam);
             return 0;
         case WM_TIMER:
-            OnTimer(wParam);
-            return 0;
         case WM_ACTIVATEAPP:
-            OnActivateApp(wParam != FALSE);
+            dxTimer_->HandleMessage(message, wParam);
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
@@ -100,23 +92,7 @@ void TForm1Window::OnKeyDown() {
 }
 
 void TForm1Window::OnMouseMove(LPARAM position) {
-    // The system also sends a mouse message when the window under a resting pointer changes,
-    // as when the password dialog closes; only a pointer that moved is a movement.
-    if (lastMousePosition_ == position) {
-        return;
-    }
-    lastMousePosition_ = position;
-    form_->DXDrawMouseMove();
-}
-
-void TForm1Window::OnTimer(WPARAM timerId) {
-    if (timerId == TDXTimer::TimerId) {
-        dxTimer_->Check();
-    }
-}
-
-void TForm1Window::OnActivateApp(bool active) {
-    dxTimer_->SetApplicationActive(active);
+    form_->DXDrawMouseMove(GET_X_LPARAM(position), GET_Y_LPARAM(position));
 }
 
 void TForm1Window::OnPaint() {
@@ -171,19 +147,16 @@ HostWindow TForm1Window::WindowHandle() const {
 }
 
 void TForm1Window::ShowError(const std::exception& error) {
-    // The box runs a message loop of its own: no frames meanwhile.
-    ++dxTimer_->ModalDepth;
-    ShowErrorBox(error);
-    --dxTimer_->ModalDepth;
+    dxTimer_->DuringModalLoop([&error] { ShowErrorBox(error); });
 }
 
 void TForm1Window::ReleaseInput() {
     // The host's password dialog runs its own message loop.
-    ++dxTimer_->ModalDepth;
+    dxTimer_->EnterModalLoop();
 }
 
 void TForm1Window::TakeInput() {
-    --dxTimer_->ModalDepth;
+    dxTimer_->LeaveModalLoop();
 }
 
 int RunFullScreen() {

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 
 #include "present/dxdraw_win32.h"
 #include "present/dxtimer_win32.h"
@@ -40,16 +39,12 @@ class TForm1Window : public TForm1View {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnKeyDown();
     void OnMouseMove(LPARAM position);
-    void OnTimer(WPARAM timerId);
-    void OnActivateApp(bool active);
     void OnPaint();
 
     OwnedWindow window_;
     std::unique_ptr<TDXDraw> dxDraw_;
     std::unique_ptr<TDXTimer> dxTimer_;
     std::unique_ptr<TForm1> form_;
-    /// The client position of the last mouse message passed on, none before the first.
-    std::optional<LPARAM> lastMousePosition_;
 };
 
 /// The full-screen saver: its window and the message loop until the run ends. Returns the exit

@@ -1,11 +1,10 @@
 // The settings store: the nine registry values under SettingsKey, the first-run defaults of
-// each mode, the random choice at start and the wallpaper folder.
+// each mode and the wallpaper folder.
 #include "settings/settings.h"
 
 #include <array>
 #include <stdexcept>
 
-#include "engine/random.h"
 #include "platform/registry.h"
 #include "platform/screen_metrics.h"
 
@@ -306,13 +305,6 @@ std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode) {
         lines.emplace_back(error.what());
     }
     return OneMessage(lines);
-}
-
-void ApplyRandomChoice(Settings& settings, RandomGenerator& generator) {
-    if (settings.Rands == 1) {
-        settings.Vennora = Random(generator, 11) + 1;
-        settings.Segment = Random(generator, 11) + 1;
-    }
 }
 
 void SaveSettings(const Settings& settings) {

@@ -1,12 +1,9 @@
-// The persisted options and their registry form: first-run defaults, the random choice at
-// start, and the wallpaper folder.
+// The persisted options and their registry form: first-run defaults and the wallpaper folder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct RandomGenerator;
 
 /// The saver's options, named after their registry values ("Path_Wall" is `WallpaperPath`).
 /// All zero at program start, which the first-run rule relies on.
@@ -46,10 +43,6 @@ std::vector<std::string> LoadSettings(Settings& settings, SettingsMode mode);
 /// when given, tells whether the defaults were set. Messages as LoadSettings gives them.
 std::vector<std::string> ReadSettings(Settings& settings, SettingsMode mode,
                                       bool* firstRun = nullptr);
-
-/// With Rands 1 draws Vennora := Random(11) + 1, then Segment := Random(11) + 1 (never 12).
-/// Call after the generator has been seeded. Nothing is written.
-void ApplyRandomChoice(Settings& settings, RandomGenerator& generator);
 
 /// Writes the eight integers (never "Path_Wall"), creating the key; an open failure is silent.
 /// Throws std::runtime_error("Failed to set data for 'X'") when a write is refused; the values

@@ -1,5 +1,5 @@
-// What the engine tests share: a frame image as the forms create it, and the x87 control words
-// that the engine must not depend on.
+// What the engine tests share: a frame image as the forms create it or painted pixel by pixel,
+// and the x87 control words that the engine must not depend on.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,25 @@
 inline TDIB FreshImage() {
     TDIB image;
     image.SetBitCount(24);
+    return image;
+}
+
+/// A frame image of `width` x `height` whose pixel (x, y) has the colour `color(x, y)`
+/// (0x00RRGGBB).
+template <class Color>
+TDIB PaintedImage(int32_t width, int32_t height, Color color) {
+    TDIB image = FreshImage();
+    image.SetWidth(width);
+    image.SetHeight(height);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = image.RowData(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t rgb = color(x, y);
+            row[3 * x] = rgb & 0xFF;  // blue first, as the image stores it
+            row[3 * x + 1] = (rgb >> 8) & 0xFF;
+            row[3 * x + 2] = (rgb >> 16) & 0xFF;
+        }
+    }
     return image;
 }
 

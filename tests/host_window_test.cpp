@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/host_window.h"
 #include "app/startup.h"
-#include "run/host_window.h"
 #include "settings/settings.h"
 
 namespace {

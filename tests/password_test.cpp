@@ -16,7 +16,7 @@
 
 #include "platform/cursor.h"
 #include "platform/host_libraries.h"
-#include "run/password.h"
+#include "platform/password.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/password.h"
+#include "platform/password.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // The steps every toolkit's surface control takes to start and stop, on a control that records
-// them: their order, the size they use, what a failure gives back and when frames may be shown.
+// them: their order, the size they use, what a failure gives back and when frames may be shown;
+// the back surface's pixels and where and how every toolkit paints it.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/frame_image.h"
 #include "present/dxdraw.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -174,5 +177,113 @@ TEST(SurfaceControl, AResizeSetsTheSizeOnlyInAWindowWithAutoSize) {
     EXPECT_EQ(fullScreen.SurfaceWidth, 640);
     EXPECT_EQ(fullScreen.SurfaceHeight, 480);
 }
+
+/// A frame image with a distinct colour per pixel, 0x00RRGGBB as (x, y, x + y).
+TDIB PatternImage(int32_t width, int32_t height) {
+    return PaintedImage(width, height, [](int32_t x, int32_t y) {
+        return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y);
+    });
+}
+
+TEST(BackSurface, TakesTheImagesSizeAndColoursOpaqueTopRowFirst) {
+    TBackSurface back;
+    back.Create(2, 2);
+    back.Load(PatternImage(5, 3));
+    ASSERT_EQ(back.Width(), 5);
+    ASSERT_EQ(back.Height(), 3);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 5; ++x) {
+            const auto expected = 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | (x + y);
+            EXPECT_EQ(back.Pixels()[y * 5 + x], expected) << x << "," << y;
+        }
+    }
+    back.Fill(0xAB123456u);
+    EXPECT_EQ(back.Pixels()[14], 0xFF123456u);
+}
+
+// An empty frame shows black and keeps a surface, so that the control can still present.
+TEST(BackSurface, AnEmptyImageLeavesOneBlackPixel) {
+    for (const int32_t before : {0, 1, 4}) {
+        TBackSurface back;
+        if (before > 0) {
+            back.Load(PatternImage(before, before));
+        }
+        back.Load(TDIB());
+        ASSERT_EQ(back.Width(), 1) << before;
+        ASSERT_EQ(back.Height(), 1) << before;
+        EXPECT_EQ(back.Pixels()[0], 0xFF000000u) << before;
+    }
+}
+
+TEST(BackSurface, OneLargerThanAnyFrameImageCannotBeMade) {
+    TBackSurface back;
+    back.Create(4, 4);
+    try {
+        back.Create(600000000, 1);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Surface cannot be made");
+    }
+    EXPECT_TRUE(back.Empty());
+}
+
+struct TargetCase {
+    const char* Name;
+    bool Stretch;
+    bool Center;
+    int32_t BackWidth;
+    int32_t BackHeight;
+    SurfaceRect Target;
+    bool FillBlack;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+/// A control whose back surface is the shared one, on a 400 x 300 client area.
+class PaintingControl : public RecordingControl {
+  protected:
+    void CreateBackSurface(int32_t width, int32_t height) override {
+        TDXDrawControl::CreateBackSurface(width, height);
+    }
+    void ReleaseBackSurface() override { TDXDrawControl::ReleaseBackSurface(); }
+    bool HasBackSurface() const override { return TDXDrawControl::HasBackSurface(); }
+};
+
+class SurfacePaint : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(SurfacePaint, PlacesThePictureAndFillsBlackWhereItLeavesRoom) {
+    const TargetCase& c = GetParam();
+    PaintingControl control;
+    control.AutoSize = false;
+    control.Options.Exclude(doStretch);
+    if (c.Stretch) {
+        control.Options.Include(doStretch);
+    }
+    if (c.Center) {
+        control.Options.Include(doCenter);
+    }
+    EXPECT_FALSE(control.PlanPaint(400, 300).DrawPicture) << "nothing to draw before Initialize";
+    EXPECT_TRUE(control.PlanPaint(400, 300).FillBlack);
+    control.SurfaceWidth = c.BackWidth;
+    control.SurfaceHeight = c.BackHeight;
+    control.Initialize();
+    const PaintPlan plan = control.PlanPaint(400, 300);
+    EXPECT_TRUE(plan.DrawPicture);
+    EXPECT_EQ(plan.Target, c.Target);
+    EXPECT_EQ(plan.FillBlack, c.FillBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SurfacePaint,
+    testing::Values(
+        TargetCase{"StretchCoversAll", true, true, 40, 30, {0, 0, 400, 300}, false},
+        TargetCase{"TopLeftAtItsSize", false, false, 40, 30, {0, 0, 40, 30}, true},
+        TargetCase{"TopLeftLargerCovers", false, false, 500, 400, {0, 0, 500, 400}, false},
+        TargetCase{"CentredAtItsSize", false, true, 41, 31, {179, 134, 41, 31}, true},
+        TargetCase{"CentredExactFit", false, true, 400, 300, {0, 0, 400, 300}, false},
+        TargetCase{"CentredLargerCovers", false, true, 600, 500, {-100, -100, 600, 500}, false}),
+    [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -157,7 +157,8 @@ class FullScreenForm : public testing::Test {
 
     void MovePointer(int x, int y) {
         pointer = POINT{x, y};
-        form->DXDrawMouseMove();
+        // The surface covers the screen from its top left corner.
+        form->DXDrawMouseMove(x, y);
     }
 
     bool Running() const {
@@ -293,6 +294,21 @@ TEST_F(FullScreenForm, OnALostSurfaceAMovementReentersAndBecomesTheStart) {
     EXPECT_TRUE(Ended());
 }
 
+// The system sends a pointer message at the resting pointer's position when the window under
+// it changes; only a pointer that moved counts, here seen as the surface coming back.
+TEST_F(FullScreenForm, AMessageWhereTheLastOneWasIsNoMovement) {
+    Create();
+    MovePointer(302, 200);
+    view->surface.lost = true;
+    form->DXDrawMouseMove(302, 200);
+    EXPECT_EQ(view->surface.initializeCalls, 1);
+    EXPECT_FALSE(Called("show surface"));
+    MovePointer(303, 200);
+    EXPECT_EQ(view->surface.initializeCalls, 2);
+    EXPECT_TRUE(Called("show surface"));
+    EXPECT_TRUE(Running());
+}
+
 class FailingForm : public FullScreenForm {
   protected:
     void Prepare(FakeView& v) override { v.surface.failure = "Surface cannot be made"; }
@@ -394,7 +410,7 @@ TEST_F(FullScreenForm, ARefusedPasswordKeepsTheRunGoingAndAsksAgain) {
     ShowCursor(false);
     EXPECT_EQ(view->calls, (std::vector<std::string>{"size", "release input", "take input"}));
 
-    MovePointer(320, 200);
+    MovePointer(321, 200);
     EXPECT_TRUE(Ended());
 }
 

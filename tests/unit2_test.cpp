@@ -354,6 +354,39 @@ TEST(SettingsFormRules, PreviewFrameRebuildsAndShowsTheImageSize) {
     EXPECT_EQ(run.view.Surface.LoadedHeight, 30);
 }
 
+// A toolkit reports a slider's every step and its end, and a check box's state after a click;
+// the handlers run for changes only. Each setting holds a marker a handler would overwrite.
+TEST(SettingsFormRules, TheFormHearsOnlyRealChanges) {
+    FormRun run(1024, 768);
+    run.form->TrackBarMoved(TrackBar4, 9);
+    run.form->CheckBoxClicked(CheckBox1, true);
+    run.engine->Settings.Size = 99;
+    run.engine->Settings.Rands = 99;
+    run.engine->RebuildRequested = 0;
+    run.form->TrackBarMoved(TrackBar4, 9);
+    run.form->CheckBoxClicked(CheckBox1, true);
+    EXPECT_EQ(run.engine->Settings.Size, 99);
+    EXPECT_EQ(run.engine->Settings.Rands, 99);
+    EXPECT_EQ(run.engine->RebuildRequested, 0);
+    run.form->TrackBarMoved(TrackBar4, 10);
+    run.form->CheckBoxClicked(CheckBox1, false);
+    EXPECT_EQ(run.engine->Settings.Size, 10);
+    EXPECT_EQ(run.engine->Settings.Rands, 0);
+    EXPECT_EQ(run.engine->RebuildRequested, 1);
+}
+
+// The key preview hands the form every key; only Escape is used, the others go on to the
+// control that has the focus.
+TEST(SettingsFormRules, OnlyEscapeIsUsedOfTheKeysPreviewed) {
+    FormRun run(1024, 768);
+    for (const int key : std::initializer_list<int>{'A', '0', ' ', 0x0D, 0x09, 0x25, 0x70, 0}) {
+        EXPECT_FALSE(run.form->FormKeyDown(key)) << key;
+    }
+    EXPECT_EQ(run.view.Ended, 0);
+    EXPECT_TRUE(run.form->FormKeyDown(TForm2::EscapeKey));
+    EXPECT_EQ(run.view.Ended, 1);
+}
+
 TEST(SettingsFormRules, TheTimerCallsThePreviewFrame) {
     FormRun run(1024, 768);
     ASSERT_TRUE(run.view.Timer.OnTimer);

@@ -11,7 +11,7 @@ out=$(cd "$out" && pwd)
 binary=$out/registry_fuzz
 clang++ -std=c++20 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=all -fno-omit-frame-pointer -I"$src" \
-    "$src/platform/registry_file.cpp" "$src/tests/fuzz/registry_fuzz.cpp" -o "$binary"
+    "$src/platform/registry_file_posix.cpp" "$src/tests/fuzz/registry_fuzz.cpp" -o "$binary"
 
 corpus=$out/registry_corpus
 mkdir -p "$corpus"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/frame_image.h"
+#include "tests/engine_test_support.h"
 
 namespace {
 
@@ -31,20 +32,7 @@ uint32_t PatternColor(int32_t x, int32_t y) {
 }
 
 TDIB PatternImage(int32_t width, int32_t height) {
-    TDIB image;
-    image.SetBitCount(24);
-    image.SetWidth(width);
-    image.SetHeight(height);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = image.RowData(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t color = PatternColor(x, y);
-            row[3 * x] = color & 0xFF;
-            row[3 * x + 1] = (color >> 8) & 0xFF;
-            row[3 * x + 2] = (color >> 16) & 0xFF;
-        }
-    }
-    return image;
+    return PaintedImage(width, height, PatternColor);
 }
 
 /// A 400 x 300 surface on a form, as the settings form has it.

@@ -1,6 +1,6 @@
 // Errors raised inside handlers: Guarded shows their text in the application's message box and
 // the program goes on.
-#include "app/error_box.h"
+#include "platform/error_box.h"
 
 #include <gtest/gtest.h>
 

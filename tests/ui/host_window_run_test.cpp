@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_options.h"
+#include "app/hosted_run_qt.h"
 #include "engine/engine_state.h"
 #include "engine/frame_image.h"
 #include "platform/cursor.h"
@@ -87,7 +89,8 @@ TEST_F(HostedSaver, OptionsOverrideTheStoredSettingsWithoutWritingThem) {
     overrides.Speed = 0;
     overrides.Blur = 3;
     overrides.Circle = false;
-    saver = std::make_unique<HostWindowSaver>(*engine, host, overrides);
+    saver = std::make_unique<HostWindowSaver>(
+        *engine, host, [&overrides](Settings& settings) { ApplyOverrides(overrides, settings); });
     const Settings& running = engine->Settings;
     EXPECT_EQ(running.Vennora, 11);
     EXPECT_EQ(running.Size, 2);
@@ -102,7 +105,8 @@ TEST_F(HostedSaver, OptionsOverrideTheStoredSettingsWithoutWritingThem) {
     saver.reset();
     overrides.Random = true;
     overrides.Pattern = 12;
-    saver = std::make_unique<HostWindowSaver>(*engine, host, overrides);
+    saver = std::make_unique<HostWindowSaver>(
+        *engine, host, [&overrides](Settings& settings) { ApplyOverrides(overrides, settings); });
     EXPECT_EQ(engine->Settings.Rands, 1);
     EXPECT_LE(engine->Settings.Vennora, 11);
     EXPECT_EQ(ReadAll(RegistryFilePath()), before);
@@ -191,7 +195,7 @@ TEST(HostWindowRun, InvalidRequestFailsWithoutTouchingTheDisplay) {
     const HostWindowRequest request{
         HostWindowKind::Invalid, 0, "--window-id needs a window id", {}};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunHostWindow(request), 1);
+    EXPECT_EQ(RunHosted(request), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vennora: --window-id needs a window id\n");
 }
 

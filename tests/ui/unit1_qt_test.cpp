@@ -61,7 +61,8 @@ class FullScreenForm : public testing::Test {
 
     void MovePointer(int x, int y) {
         pointer = POINT{x, y};
-        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(x, y), Qt::NoButton,
+        // The surface covers the screen from its top left corner.
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(form->DXDraw, &move);
     }

@@ -6,17 +6,19 @@
 #include <memory>
 
 #include "app/display_check.h"
+#include "app/host_window.h"
+#include "app/hosted_run_qt.h"
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
 #include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
+#include "platform/error_box.h"
 #include "platform/host_x11.h"
+#include "platform/password.h"
 #include "present/dxtimer_qt.h"
 #include "preview/preview_window_qt.h"
-#include "run/host_window.h"
 #include "run/host_window_run_qt.h"
-#include "run/password.h"
 #include "run/unit1_qt.h"
 
 namespace {
@@ -87,6 +89,6 @@ int main(int argc, char** argv) {
             ChangePassword(startup.WindowHandle);
             return 0;
         default:
-            return hosted ? RunHostWindow(host) : RunFullScreen(app);
+            return hosted ? RunHosted(host) : RunFullScreen(app);
     }
 }

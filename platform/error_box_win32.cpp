@@ -2,8 +2,7 @@
 // handler, above the full-screen window.
 #include <windows.h>
 
-#include "app/error_box.h"
-#include "app/startup.h"
+#include "platform/error_box.h"
 
 void ShowErrorBox(const std::exception& error) {
     MessageBoxA(GetActiveWindow(), error.what(), ApplicationTitle,

@@ -1,7 +1,7 @@
 // The password hooks: the host's "ScreenSaveUsePassword" setting, "PASSWORD.CPL" for the check
 // before a saver ends and "MPR.DLL" for the change-password mode, each loaded for one call from
 // the system's library folder.
-#include "run/password.h"
+#include "platform/password.h"
 
 #include <cstdint>
 

@@ -1,10 +1,9 @@
 // The application's error box: the message of an error raised inside an event handler.
-#include "app/error_box.h"
+#include "platform/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/startup.h"
 #include "platform/host_x11.h"
 
 void ShowErrorBox(const std::exception& error) {

@@ -1,6 +1,6 @@
 // The host's arguments: --window-id, --root and XSCREENSAVER_WINDOW, and the settings options
 // that XScreenSaver's command line gives.
-#include "run/host_window.h"
+#include "app/host_window.h"
 
 #include <string_view>
 
