@@ -67,7 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return RunPreview(startup.WindowHandle);
     }
     if (startup.ModeLetter == 'C') {
-        return RunSettingsForm();
+        return RunSettingsForm(WindowFromNumber(startup.WindowHandle));
     }
     return RunFullScreen();
 }

@@ -67,7 +67,9 @@ Startup ParseStartup(int argc, const char* const* argv) {
     if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0' && argv[1][1] != '\0') {
         startup.ModeLetter = UpperCaseAscii(argv[1][1]);
     }
-    if (argc > 2 && argv[2] != nullptr) {
+    if (startup.ModeLetter == 'C' && argv[1][2] == ':') {
+        startup.WindowHandle = ParseWindowHandle(argv[1] + 3);
+    } else if (argc > 2 && argv[2] != nullptr) {
         startup.WindowHandle = ParseWindowHandle(argv[2]);
     }
     return startup;

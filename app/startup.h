@@ -11,7 +11,9 @@ struct Startup {
     /// 'A' change password, anything else full screen); 0 when the argument is missing or
     /// shorter than two characters.
     char ModeLetter = 0;
-    /// ParseWindowHandle of the second argument; 0 when it is absent.
+    /// ParseWindowHandle of the second argument; 0 when it is absent. For the settings switch
+    /// written with a colon ("/c:1234", as the system's Screen Saver Settings pass it), of the
+    /// text after the colon instead: the window that owns the settings form.
     uint32_t WindowHandle = 0;
 };
 

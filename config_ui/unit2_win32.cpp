@@ -61,14 +61,14 @@ int TextWidth(HWND window, const std::string& text) {
 
 }  // namespace
 
-int RunSettingsForm() {
+int RunSettingsForm(HWND owner) {
     // The engine's steps run in this thread's timer handling.
     UseExtendedPrecision();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     // The engine record's buffers are zero pages until the engine touches them.
     auto engine = std::make_unique<EngineState>();
-    TForm2Window form(*engine);
+    TForm2Window form(*engine, owner != nullptr && IsWindow(owner) ? owner : nullptr);
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (!form.PreTranslateMessage(message)) {
@@ -79,8 +79,9 @@ int RunSettingsForm() {
     return static_cast<int>(message.wParam);
 }
 
-TForm2Window::TForm2Window(EngineState& engine)
-    : controlFont_(MakeFont(ControlFontLook.Family, ControlFontLook.PixelHeight, FW_BOLD)),
+TForm2Window::TForm2Window(EngineState& engine, HWND owner)
+    : owner_(owner),
+      controlFont_(MakeFont(ControlFontLook.Family, ControlFontLook.PixelHeight, FW_BOLD)),
       background_(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterFormClass(instance, WindowProc);
@@ -92,13 +93,17 @@ TForm2Window::TForm2Window(EngineState& engine)
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     window_.reset(CreateWindowExA(FormExStyle, FormClassName, SettingsFormCaption, FormStyle, left,
-                                  top, width, height, nullptr, nullptr, instance, this));
+                                  top, width, height, owner_, nullptr, instance, this));
     BuildControls();
     dxDraw_ = std::make_unique<TDXDraw>(surfaceWindow_.get());
     ShowSurfaceIn(surfaceWindow_.get(), dxDraw_.get());
     dxTimer_ = std::make_unique<TDXTimer>(window_.get());
     form_ = std::make_unique<TForm2>(engine, *this);
     form_->FormCreate();
+    if (owner_ != nullptr) {
+        // As a modal dialog: the window that opened the form waits for it.
+        EnableWindow(owner_, FALSE);
+    }
     ShowWindow(window_.get(), SW_SHOW);
     UpdateWindow(window_.get());
     // Without a window manager the new window is not made the foreground one by itself.
@@ -117,6 +122,11 @@ TForm2Window::~TForm2Window() {
     if (window_) {
         // The window outlives its components no longer: its messages find nothing to call.
         ForgetWindowObject(window_.get());
+    }
+    if (owner_ != nullptr) {
+        // Enabled before the form goes, so that the system activates it in the form's place.
+        EnableWindow(owner_, TRUE);
+        SetForegroundWindow(owner_);
     }
     // The controls go with the window, before the font they use.
     surfaceWindow_.reset();

@@ -17,8 +17,10 @@
 /// the form's creation and shows itself once constructed.
 class TForm2Window : public TForm2View {
   public:
-    /// `engine` is the process's engine record and outlives the window.
-    explicit TForm2Window(EngineState& engine);
+    /// `engine` is the process's engine record and outlives the window. `owner`, when not
+    /// null, is the window that opened the form (the system's Screen Saver Settings): it owns
+    /// the form and is disabled while the form is open, then enabled and activated again.
+    explicit TForm2Window(EngineState& engine, HWND owner = nullptr);
     ~TForm2Window() override;
     TForm2Window(const TForm2Window&) = delete;
     TForm2Window& operator=(const TForm2Window&) = delete;
@@ -54,6 +56,7 @@ class TForm2Window : public TForm2View {
     void OnActivate(bool active);
 
     OwnedWindow window_;
+    HWND owner_ = nullptr;
     OwnedFont controlFont_;
     HBRUSH background_;
     OwnedWindow surfaceWindow_;
@@ -78,4 +81,7 @@ class TForm2Window : public TForm2View {
 /// default button's id (IDOK when it names none), Escape WM_COMMAND with IDCANCEL. A modeless
 /// save dialog therefore gets dialog keys by being created with the form as its owner (the
 /// `owner` OpenSaveDialogWindow is given), and handles IDOK and IDCANCEL like its buttons.
-int RunSettingsForm();
+///
+/// `owner`: the window that asked for the settings ("/c:<HWND>"), or null; one that is not a
+/// window is taken as null.
+int RunSettingsForm(HWND owner = nullptr);

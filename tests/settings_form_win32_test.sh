@@ -8,10 +8,12 @@
 # folder, with the first free Vennora<N>; Enter writes the still, byte for byte the one `vennora.scr --render`
 # makes of the same settings at the same (frozen) clock reading; a save to a taken name asks
 # first, and No (a real key) changes nothing; a folder chosen in the folder list is stored as
-# "Path_Wall"; when the dialog is left the preview runs again.
-# Usage: settings_form_win32_test.sh VENNORA_SCR
+# "Path_Wall"; when the dialog is left the preview runs again. Opened with "/c:<HWND>", as the
+# Screen Saver Settings open it, the form keeps that window disabled while it is open, then
+# enables and activates it again.
+# Usage: settings_form_win32_test.sh VENNORA_SCR HOST_WINDOW_WIN32
 set -euo pipefail
-scr=$1
+scr=$1 host=$2
 # shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=e2e/wine_lib.sh
@@ -34,10 +36,11 @@ stored_with() {
     printf '%s\n' "$lines"
 }
 
-# Starts the form and waits for its window and a preview that draws; checks the client size
-# and sets form_window, X and Y (the client area's place on the screen).
+# Starts the form (with the switch given, else /c) and waits for its window and a preview that
+# draws; checks the client size and sets form_window, X and Y (the client area's place on the
+# screen).
 start_form() {
-    start_scr /c
+    start_scr "${1:-/c}"
     wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
     form_window=$window_id
     xdotool getwindowgeometry --shell "$form_window" >"$work/geometry" ||
@@ -276,4 +279,24 @@ click_at 200 150
 xdotool key Escape
 expect_exit 0 "after Escape"
 rm -f "$pictures/Vennora1.bmp" "$pictures/Vennora2.bmp"
+echo "ok [$case_name]"
+
+case_name="owned by the window that opened it"
+rm -f "$work/host.out"
+wine "$host" 200 150 20 20 'C:\never' </dev/null >"$work/host.out" 2>/dev/null &
+host_pid=$!
+background+=("$host_pid")
+wait_for test -s "$work/host.out" || fail "the host window did not appear"
+hwnd=$(head -1 "$work/host.out" | tr -d '\r')
+[[ $hwnd =~ ^[0-9]+$ ]] || fail "the host printed \"$hwnd\" for its window"
+# Whether the host said LINE after its first FROM lines (default 1: its handle).
+host_said() { tr -d '\r' <"$work/host.out" | tail -n +$((${2:-1} + 1)) | grep -qx "$1"; }
+start_form "/c:$hwnd"
+wait_for host_said "enabled 0" || fail "the owner stays enabled while the form is open"
+said=$(wc -l <"$work/host.out")
+focus_window "$form_window"
+xdotool key Escape
+expect_exit 0 "after Escape"
+wait_for host_said "enabled 1" "$said" || fail "the owner is not enabled again"
+wait_for host_said "active" "$said" || fail "the owner is not activated again"
 echo "ok [$case_name]"

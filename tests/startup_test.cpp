@@ -31,8 +31,12 @@ TEST(ParseStartup, ReducesTheSwitchToItsSecondCharacter) {
         {{""}, 0, 0},
         {{"/x"}, 'X', 0},  // unknown letters run full screen
         {{"/c"}, 'C', 0},
-        {{"/c:1234"}, 'C', 0},  // the handle after the colon is not used
-        {{"xc"}, 'C', 0},       // the first character is dropped whatever it is
+        {{"/c:1234"}, 'C', 1234},  // the owner of the settings form
+        {{"-C:$4D2"}, 'C', 1234},
+        {{"/c:"}, 'C', 0},
+        {{"/c:12x"}, 'C', 0},
+        {{"/c:1234", "99"}, 'C', 1234},  // the colon's handle wins
+        {{"xc"}, 'C', 0},                // the first character is dropped whatever it is
         {{"/p", "1234"}, 'P', 1234},
         {{"/p"}, 'P', 0},  // no window
         {{"/p", "abc"}, 'P', 0},
