@@ -99,14 +99,33 @@ inline hn::Vec<IntLanes> StoredLanes(const BoundedLanes& x) {
     return hn::DemoteTo(IntLanes(), hn::Abs(hn::Round(x.V)));
 }
 
-/// Lanes 0 .. count - 1 of `values` into `out`.
+/// Lanes 0 .. count - 1 of `values` into `out`: a whole vector at once, a partial one lane by
+/// lane.
 template <class Tag, class T>
-void StorePartial(Tag tag, hn::Vec<Tag> values, int32_t count, T* out) {
+void StoreLanes(Tag tag, hn::Vec<Tag> values, int32_t count, T* out) {
+    if (count == static_cast<int32_t>(hn::Lanes(tag))) {
+        hn::StoreU(values, tag, out);
+        return;
+    }
     alignas(64) T lanes[MaxLanes];
     hn::Store(values, tag, lanes);
     for (int32_t i = 0; i < count; ++i) {
         out[i] = lanes[i];
     }
+}
+
+/// `count` values from `from` as lanes 0 .. count - 1; the lanes past them are 0 (computed,
+/// never stored). Nothing past from[count - 1] is read.
+template <class Tag, class T>
+hn::Vec<Tag> LoadLanes(Tag tag, const T* from, int32_t count) {
+    if (count == static_cast<int32_t>(hn::Lanes(tag))) {
+        return hn::LoadU(tag, from);
+    }
+    alignas(64) T lanes[MaxLanes] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        lanes[i] = from[i];
+    }
+    return hn::Load(tag, lanes);
 }
 
 /// The lanes below `count` where `certain` is false, as a bit set.
@@ -121,6 +140,19 @@ inline uint32_t UncertainLanes(hn::Mask<LaneTag> certain, int32_t count) {
         }
     }
     return uncertain;
+}
+
+/// Hands each lane below `count` that `certain` leaves open to `exact` (its lane number), and
+/// counts it as a fallback.
+template <class Exact>
+void DecideUncertain(hn::Mask<LaneTag> certain, int32_t count, PointTally& tally, Exact exact) {
+    if (hn::AllTrue(LaneTag(), certain)) {
+        return;
+    }
+    for (uint32_t left = UncertainLanes(certain, count); left != 0; left &= left - 1) {
+        exact(__builtin_ctz(left));
+        ++tally.Fallbacks;
+    }
 }
 
 template <class Pattern>
@@ -142,21 +174,12 @@ void EvaluatePoints(const void* context, int32_t begin, int32_t end, const Point
             Pattern::template Evaluate<LaneTrig>(*job.PhaseValues, job.RingValues, x);
         const BoundedLanes* channels[3] = {&c.Red, &c.Green, &c.Blue};
         for (int ch = 0; ch < 3; ++ch) {
-            int32_t* out = job.Tables[ch] + job.FirstCell + k;
-            if (whole) {
-                hn::StoreU(StoredLanes(*channels[ch]), di, out);
-            } else {
-                StorePartial(di, StoredLanes(*channels[ch]), count, out);
-            }
+            StoreLanes(di, StoredLanes(*channels[ch]), count, job.Tables[ch] + job.FirstCell + k);
         }
         const auto certain = hn::And(hn::And(CertainNearest(c.Red), CertainNearest(c.Green)),
                                      CertainNearest(c.Blue));
-        if (!hn::AllTrue(d, certain)) {
-            for (uint32_t left = UncertainLanes(certain, count); left != 0; left &= left - 1) {
-                EvaluateExactPoint(job, k + __builtin_ctz(left));
-                ++tally.Fallbacks;
-            }
-        }
+        DecideUncertain(certain, count, tally,
+                        [&](int lane) { EvaluateExactPoint(job, k + lane); });
         tally.Values += count;
         if (wait != nullptr) {
             wait->After(wait->Self, k + count - 1);
@@ -173,30 +196,13 @@ void Envelope(const float* theta, float* e, int32_t count, Extended sqrtCosHalfA
     const BoundedLanes segments(segment);
     for (int32_t i = 0; i < count; i += lanes) {
         const int32_t n = count - i < lanes ? count - i : lanes;
-        alignas(64) float partial[MaxLanes] = {};
-        const float* at = theta + i;
-        if (n < lanes) {
-            for (int32_t j = 0; j < n; ++j) {
-                partial[j] = at[j];
-            }
-            at = partial;
-        }
-        const BoundedLanes angle = segments * ExactLanes(hn::PromoteTo(d, hn::LoadU(f, at))) / 2.0L;
+        const BoundedLanes angle =
+            segments * ExactLanes(hn::PromoteTo(d, LoadLanes(f, theta + i, n))) / 2.0L;
         const BoundedLanes value = scale * LaneTrig::Cos(angle);
-        const auto rounded = hn::DemoteTo(f, value.V);
-        if (n == lanes) {
-            hn::StoreU(rounded, f, e + i);
-        } else {
-            StorePartial(f, rounded, n, e + i);
-        }
-        const auto certain = CertainFloat(value);
-        if (!hn::AllTrue(d, certain)) {
-            for (uint32_t left = UncertainLanes(certain, n); left != 0; left &= left - 1) {
-                const int32_t k = i + __builtin_ctz(left);
-                e[k] = ExactEnvelope(sqrtCosHalfAlpha, segment, theta[k]);
-                ++tally.Fallbacks;
-            }
-        }
+        StoreLanes(f, hn::DemoteTo(f, value.V), n, e + i);
+        DecideUncertain(CertainFloat(value), n, tally, [&](int lane) {
+            e[i + lane] = ExactEnvelope(sqrtCosHalfAlpha, segment, theta[i + lane]);
+        });
         tally.Values += n;
     }
 }
@@ -212,33 +218,13 @@ void Place(const RingPlacement& placement, int32_t begin, int32_t end, PointTall
     const BoundedLanes halfHeight(placement.HalfHeight);
     for (int32_t j = begin; j < end; j += lanes) {
         const int32_t count = end - j < lanes ? end - j : lanes;
-        alignas(64) double partial[MaxLanes] = {};
-        const double* b = placement.B + j;
-        if (count < lanes) {
-            for (int32_t i = 0; i < count; ++i) {
-                partial[i] = b[i];
-            }
-            b = partial;
-        }
-        const BoundedLanes theta = segmentAngle + ExactLanes(hn::LoadU(d, b));
+        const BoundedLanes theta = segmentAngle + ExactLanes(LoadLanes(d, placement.B + j, count));
         const BoundedLanes x = LaneTrig::Cos(theta) * radius / 1.85L * aspect + halfWidth;
         const BoundedLanes y = LaneTrig::Sin(theta) * radius / 1.85L + halfHeight;
-        const auto xs = hn::DemoteTo(di, hn::Round(x.V));
-        const auto ys = hn::DemoteTo(di, hn::Round(y.V));
-        if (count == lanes) {
-            hn::StoreU(xs, di, placement.X + j);
-            hn::StoreU(ys, di, placement.Y + j);
-        } else {
-            StorePartial(di, xs, count, placement.X + j);
-            StorePartial(di, ys, count, placement.Y + j);
-        }
-        const auto certain = hn::And(CertainNearest(x), CertainNearest(y));
-        if (!hn::AllTrue(d, certain)) {
-            for (uint32_t left = UncertainLanes(certain, count); left != 0; left &= left - 1) {
-                PlaceExactPoint(placement, j + __builtin_ctz(left));
-                ++tally.Fallbacks;
-            }
-        }
+        StoreLanes(di, hn::DemoteTo(di, hn::Round(x.V)), count, placement.X + j);
+        StoreLanes(di, hn::DemoteTo(di, hn::Round(y.V)), count, placement.Y + j);
+        DecideUncertain(hn::And(CertainNearest(x), CertainNearest(y)), count, tally,
+                        [&](int lane) { PlaceExactPoint(placement, j + lane); });
         tally.Values += count;
     }
 }
