@@ -13,8 +13,9 @@
 #include "present/dxtimer_win32.h"
 
 /// The settings form's window: a fixed-size captioned window with the preview surface, the
-/// frame timer, six track bars, two check boxes, seven static texts and two buttons. It runs
-/// the form's creation and shows itself once constructed.
+/// frame timer, six track bars, two check boxes, seven static texts and two buttons, laid out
+/// for the scale of the monitor it is on (the form's tables are at 96 dpi). It runs the form's
+/// creation and shows itself once constructed.
 class TForm2Window : public TForm2View {
   public:
     /// `engine` is the process's engine record and outlives the window. `owner`, when not
@@ -47,16 +48,27 @@ class TForm2Window : public TForm2View {
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
-    HWND MakeControl(const char* className, const char* caption, DWORD style,
-                     const ControlPlace& place, int id);
+    HWND MakeControl(const char* className, const char* caption, DWORD style, int id);
+    /// A place of the form's tables (at 96 dpi) at the form's scale.
+    ControlPlace Scaled(const ControlPlace& place) const;
+    /// The window's outer size for the form's client area at its scale.
+    SIZE FormSize() const;
+    /// Places and sizes the controls, and gives them their font, at the form's scale.
+    void LayOut();
+    void FitSizeStatus();
     void OnScroll(HWND control);
     void OnCommand(int id, int code);
     LRESULT OnControlColour(HDC dc);
     void OnDrawButton(const DRAWITEMSTRUCT& item);
+    LRESULT OnNotify(NMHDR& header);
+    /// The form moved to a monitor of another scale (or the scale changed).
+    void OnDpiChanged(UINT dpi, LPARAM suggested);
     void OnActivate(bool active);
 
     OwnedWindow window_;
     HWND owner_ = nullptr;
+    /// The scale of the monitor the form is on.
+    UINT dpi_ = 96;
     OwnedFont controlFont_;
     HBRUSH background_;
     OwnedWindow surfaceWindow_;

@@ -9,12 +9,15 @@
 
 #include "config_ui/file_lists.h"
 #include "config_ui/folder_browser.h"
+#include "config_ui/form_look.h"
+#include "platform/dpi.h"
+#include "platform/dpi_win32.h"
 #include "platform/error_box.h"
 #include "platform/window_win32.h"
 
 namespace {
 
-/// Room for the drive box's list below its field.
+/// Room for the drive box's list below its field, at 96 dpi.
 constexpr int DriveListHeight = 160;
 
 std::string WindowText(HWND window) {
@@ -57,9 +60,13 @@ class TOKRightDlgWindow : public TOKRightDlgView, public FolderBrowserView {
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND AddControl(const char* className, DWORD style, DWORD exStyle,
-                    const DialogControlLayout& layout, int id, int height);
+                    const DialogControlLayout& layout, int id);
     void BuildControls();
+    /// Places and sizes the dialog and its controls, and gives them their fonts, for the scale
+    /// of the monitor it is on (its tables are at 96 dpi).
+    void LayOut();
     void FitDriveBoxHeight();
+    int Scaled(int pixels) const { return ScaleToDpi(pixels, static_cast<int>(dpi_)); }
 
     void OnCommand(int id, int code);
     void OnActivate(bool active);
@@ -77,7 +84,9 @@ class TOKRightDlgWindow : public TOKRightDlgView, public FolderBrowserView {
     HWND fileList_ = nullptr;
     /// The control that had the focus when the dialog was last left for another window.
     HWND focus_ = nullptr;
+    UINT dpi_ = StandardDpi;
     OwnedFont labelFont_;
+    OwnedFont dialogFont_;
     FolderBrowser browser_;
     std::unique_ptr<TOKRightDlg> dialog_;
     bool ownedByWindow_ = false;
@@ -107,59 +116,85 @@ TOKRightDlgWindow::TOKRightDlgWindow(HWND owner, const WallpaperSaveLink& link)
 void TOKRightDlgWindow::Create() {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterDialogClass(instance, WindowProc);
-    RECT frame{0, 0, SaveDialogWidth, SaveDialogHeight};
-    AdjustWindowRectEx(&frame, DialogStyle, FALSE, DialogExStyle);
     window_ = CreateWindowExA(DialogExStyle, SaveDialogName, SaveDialogCaption, DialogStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                              frame.bottom - frame.top, owner_, nullptr, instance, this);
+                              CW_USEDEFAULT, CW_USEDEFAULT, SaveDialogWidth, SaveDialogHeight,
+                              owner_, nullptr, instance, this);
     if (window_ == nullptr) {
         throw std::runtime_error("The save dialog cannot be made: " +
                                  SystemMessage(GetLastError()));
     }
+    // Shown on the monitor of the form that opened it, at that monitor's scale.
+    const RECT monitor = MonitorRectOf(owner_);
+    SetWindowPos(window_, nullptr, monitor.left, monitor.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dpi_ = WindowDpi(window_);
     BuildControls();
 }
 
 HWND TOKRightDlgWindow::AddControl(const char* className, DWORD style, DWORD exStyle,
-                                   const DialogControlLayout& layout, int id, int height) {
-    const HWND control = CreateWindowExA(
-        exStyle, className, layout.Caption, WS_CHILD | WS_VISIBLE | style, layout.Left, layout.Top,
-        layout.Width, height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-        GetModuleHandleA(nullptr), nullptr);
-    // The form's own font, the system's dialog font, unless the control is given another.
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                 FALSE);
-    return control;
+                                   const DialogControlLayout& layout, int id) {
+    // Placed, sized and given their font by LayOut.
+    return CreateWindowExA(exStyle, className, layout.Caption, WS_CHILD | WS_VISIBLE | style, 0, 0,
+                           0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
 void TOKRightDlgWindow::BuildControls() {
-    labelFont_ = MakeFont("Arial", 16, FW_BOLD);
-    const auto labelFont = reinterpret_cast<WPARAM>(labelFont_.get());
-    const HWND label = AddControl("STATIC", SS_LEFT, 0, SaveDialogStaticText1,
-                                  SaveDialogStaticText1Id, SaveDialogStaticText1.Height);
-    SendMessageA(label, WM_SETFONT, labelFont, FALSE);
+    AddControl("STATIC", SS_LEFT, 0, SaveDialogStaticText1, SaveDialogStaticText1Id);
     edit_ = AddControl("EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, SaveDialogEdit,
-                       SaveDialogEditId, SaveDialogEdit.Height);
-    const HWND okButton = AddControl("BUTTON", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, SaveDialogOKBtn,
-                                     SaveDialogOKBtnId, SaveDialogOKBtn.Height);
-    SendMessageA(okButton, WM_SETFONT, labelFont, FALSE);
-    const HWND cancelButton =
-        AddControl("BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, SaveDialogCancelBtn,
-                   SaveDialogCancelBtnId, SaveDialogCancelBtn.Height);
-    SendMessageA(cancelButton, WM_SETFONT, labelFont, FALSE);
+                       SaveDialogEditId);
+    AddControl("BUTTON", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, SaveDialogOKBtn, SaveDialogOKBtnId);
+    AddControl("BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, SaveDialogCancelBtn, SaveDialogCancelBtnId);
     driveBox_ = AddControl("COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
-                           SaveDialogDriveComboBox1, SaveDialogDriveComboBox1Id,
-                           SaveDialogDriveComboBox1.Height + DriveListHeight);
-    directoryList_ = AddControl("LISTBOX",
-                                WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                                    LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
-                                WS_EX_CLIENTEDGE, SaveDialogDirectoryListBox1,
-                                SaveDialogDirectoryListBox1Id, SaveDialogDirectoryListBox1.Height);
+                           SaveDialogDriveComboBox1, SaveDialogDriveComboBox1Id);
+    directoryList_ =
+        AddControl("LISTBOX",
+                   WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                       LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                   WS_EX_CLIENTEDGE, SaveDialogDirectoryListBox1, SaveDialogDirectoryListBox1Id);
     fileList_ = AddControl("LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                           WS_EX_CLIENTEDGE, SaveDialogFileListBox1, SaveDialogFileListBox1Id,
-                           SaveDialogFileListBox1.Height);
-    SendMessageA(fileList_, LB_SETITEMHEIGHT, 0, FileItemHeight);
-    FitDriveBoxHeight();
+                           WS_EX_CLIENTEDGE, SaveDialogFileListBox1, SaveDialogFileListBox1Id);
+    LayOut();
     browser_.Start();
+}
+
+void TOKRightDlgWindow::LayOut() {
+    const SIZE size =
+        WindowSizeForClient(window_, Scaled(SaveDialogWidth), Scaled(SaveDialogHeight));
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The controls take the new fonts before the old ones go: the label and the buttons write
+    // in the form's own font, the others in the system's dialog font.
+    OwnedFont labelFont = MakeFont(FormFontLook.Family, Scaled(FormFontLook.PixelHeight), FW_BOLD);
+    OwnedFont dialogFont(MakeMessageFont(dpi_));
+    const struct {
+        int Id;
+        const DialogControlLayout& Layout;
+        HFONT Font;
+        int ExtraHeight;
+    } places[] = {
+        {SaveDialogStaticText1Id, SaveDialogStaticText1, labelFont.get(), 0},
+        {SaveDialogEditId, SaveDialogEdit, dialogFont.get(), 0},
+        {SaveDialogOKBtnId, SaveDialogOKBtn, labelFont.get(), 0},
+        {SaveDialogCancelBtnId, SaveDialogCancelBtn, labelFont.get(), 0},
+        // Room for the drive box's list below its field.
+        {SaveDialogDriveComboBox1Id, SaveDialogDriveComboBox1, dialogFont.get(), DriveListHeight},
+        {SaveDialogDirectoryListBox1Id, SaveDialogDirectoryListBox1, dialogFont.get(), 0},
+        {SaveDialogFileListBox1Id, SaveDialogFileListBox1, dialogFont.get(), 0},
+    };
+    for (const auto& place : places) {
+        const HWND control = GetDlgItem(window_, place.Id);
+        const DialogControlLayout& at = place.Layout;
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(place.Font), TRUE);
+        SetWindowPos(control, nullptr, Scaled(at.Left), Scaled(at.Top), Scaled(at.Width),
+                     Scaled(at.Height + place.ExtraHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    labelFont_ = std::move(labelFont);
+    dialogFont_ = std::move(dialogFont);
+    SendMessageA(fileList_, LB_SETITEMHEIGHT, 0, Scaled(FileItemHeight));
+    SendMessageA(directoryList_, LB_SETITEMHEIGHT, 0, Scaled(DirectoryItemHeight));
+    FitDriveBoxHeight();
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 /// A drop-down list's field is as high as its font makes it: its item height is set so that the
@@ -172,7 +207,7 @@ void TOKRightDlgWindow::FitDriveBoxHeight() {
     for (int round = 0; round < 3; ++round) {
         RECT field{};
         GetWindowRect(driveBox_, &field);
-        const int missing = SaveDialogDriveComboBox1.Height - (field.bottom - field.top);
+        const int missing = Scaled(SaveDialogDriveComboBox1.Height) - (field.bottom - field.top);
         if (missing == 0 || itemHeight + missing <= 0) {
             return;
         }
@@ -217,6 +252,11 @@ LRESULT TOKRightDlgWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         case WM_DRAWITEM:
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_DPICHANGED:
+            dpi_ = HIWORD(wParam);
+            TakeSuggestedRect(window_, lParam);
+            LayOut();
+            return 0;
         case WM_CLOSE:
             dialog_->FormClose();
             return 0;
@@ -271,7 +311,7 @@ void TOKRightDlgWindow::OnActivate(bool active) {
 
 void TOKRightDlgWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
     if (item.CtlID == SaveDialogDirectoryListBox1Id) {
-        item.itemHeight = DirectoryItemHeight;
+        item.itemHeight = static_cast<UINT>(Scaled(DirectoryItemHeight));
     }
 }
 
@@ -285,7 +325,7 @@ void TOKRightDlgWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (item.itemID < browser_.Folders().size()) {
         const DirectoryListItem& line = browser_.Folders()[item.itemID];
         RECT text = item.rcItem;
-        text.left += 2 + line.Level * DirectoryIndentPerLevel;
+        text.left += Scaled(2 + line.Level * DirectoryIndentPerLevel);
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         DrawTextA(item.hDC, line.Label.c_str(), static_cast<int>(line.Label.size()), &text,
@@ -346,11 +386,7 @@ void TOKRightDlgWindow::ShowFiles(const std::vector<std::string>& names, const s
 void TOKRightDlgWindow::ShowDialog() {
     RECT frame{};
     GetWindowRect(window_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnMonitor(window_, SIZE{frame.right - frame.left, frame.bottom - frame.top});
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
     SetActiveWindow(window_);

@@ -13,6 +13,7 @@
 
 #include "config_ui/file_lists.h"
 #include "config_ui/unit3_win32.h"
+#include "platform/dpi.h"
 #include "tests/form_test_support.h"
 #include "tests/registry_sandbox.h"
 
@@ -267,16 +268,33 @@ class SaveDialogWindows : public ::testing::Test {
     FakeTimer timer_;
 };
 
-TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFonts) {
+/// The controls' text widths in their fonts, against their client widths: none is cut off.
+void ExpectNoClippedText(HWND dialog, int dpi) {
+    for (int id : {SaveDialogStaticText1Id, SaveDialogOKBtnId, SaveDialogCancelBtnId}) {
+        const HWND control = GetDlgItem(dialog, id);
+        const std::string text = Text(control);
+        const HDC dc = GetDC(control);
+        const HGDIOBJ before =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+        RECT client{};
+        GetClientRect(control, &client);
+        EXPECT_LE(extent.cx, client.right) << text << " at " << dpi << " dpi";
+        EXPECT_LE(extent.cy, client.bottom) << text << " at " << dpi << " dpi";
+    }
+}
+
+// Opened at the screen's 96 dpi, then moved (as the system tells it) to a monitor at 150 %:
+// every length of the tables half as long again.
+TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScale) {
     StorePath(Folder());
     const HWND dialog = Open();
     EXPECT_EQ(Text(dialog), "Save Wallpaper");
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner_);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    RECT client{};
-    GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, 415);
-    EXPECT_EQ(client.bottom, 262);
     RECT frame{};
     GetWindowRect(dialog, &frame);
     EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -296,36 +314,52 @@ TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFonts) {
         {SaveDialogDirectoryListBox1Id, {8, 72, 153, 225}, nullptr},
         {SaveDialogFileListBox1Id, {160, 48, 305, 225}, nullptr},
     };
-    for (const Expected& c : controls) {
-        const HWND control = GetDlgItem(dialog, c.id);
-        ASSERT_NE(control, nullptr) << c.id;
-        RECT place{};
-        GetWindowRect(control, &place);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-        EXPECT_EQ(place.left, c.place.left) << c.id;
-        EXPECT_EQ(place.top, c.place.top) << c.id;
-        EXPECT_EQ(place.right, c.place.right) << c.id;
-        EXPECT_EQ(place.bottom, c.place.bottom) << c.id;
-        if (c.caption != nullptr) {
-            EXPECT_EQ(Text(control), c.caption);
+    for (const int dpi : {96, 144}) {
+        if (dpi != 96) {
+            RECT suggested = frame;
+            SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
         }
+        const auto scaled = [dpi](int pixels) { return ScaleToDpi(pixels, dpi); };
+        RECT client{};
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, scaled(415)) << dpi;
+        EXPECT_EQ(client.bottom, scaled(262)) << dpi;
+        for (const Expected& c : controls) {
+            const HWND control = GetDlgItem(dialog, c.id);
+            ASSERT_NE(control, nullptr) << c.id;
+            RECT place{};
+            GetWindowRect(control, &place);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+            EXPECT_EQ(place.left, scaled(c.place.left)) << c.id << " at " << dpi;
+            EXPECT_EQ(place.top, scaled(c.place.top)) << c.id << " at " << dpi;
+            EXPECT_NEAR(place.right, scaled(c.place.right), 1) << c.id << " at " << dpi;
+            EXPECT_NEAR(place.bottom, scaled(c.place.bottom), 1) << c.id << " at " << dpi;
+            if (c.caption != nullptr) {
+                EXPECT_EQ(Text(control), c.caption);
+            }
+        }
+        for (int id : {SaveDialogStaticText1Id, SaveDialogOKBtnId, SaveDialogCancelBtnId}) {
+            const auto font =
+                reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(dialog, id), WM_GETFONT, 0, 0));
+            LOGFONTA look{};
+            ASSERT_NE(GetObjectA(font, sizeof look, &look), 0) << id;
+            EXPECT_STREQ(look.lfFaceName, "Arial") << id;
+            EXPECT_EQ(look.lfHeight, -scaled(16)) << id << " at " << dpi;
+            EXPECT_EQ(look.lfWeight, FW_BOLD) << id;
+        }
+        ExpectNoClippedText(dialog, dpi);
+        EXPECT_NE(
+            GetWindowLongA(GetDlgItem(dialog, SaveDialogOKBtnId), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
+        EXPECT_EQ(
+            SendMessageA(GetDlgItem(dialog, SaveDialogDirectoryListBox1Id), LB_GETITEMHEIGHT, 0, 0),
+            scaled(16))
+            << dpi;
+        EXPECT_EQ(
+            SendMessageA(GetDlgItem(dialog, SaveDialogFileListBox1Id), LB_GETITEMHEIGHT, 0, 0),
+            scaled(13))
+            << dpi;
     }
-    for (int id : {SaveDialogStaticText1Id, SaveDialogOKBtnId, SaveDialogCancelBtnId}) {
-        const auto font =
-            reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(dialog, id), WM_GETFONT, 0, 0));
-        LOGFONTA look{};
-        ASSERT_NE(GetObjectA(font, sizeof look, &look), 0) << id;
-        EXPECT_STREQ(look.lfFaceName, "Arial") << id;
-        EXPECT_EQ(look.lfHeight, -16) << id;
-        EXPECT_EQ(look.lfWeight, FW_BOLD) << id;
-    }
-    EXPECT_NE(GetWindowLongA(GetDlgItem(dialog, SaveDialogOKBtnId), GWL_STYLE) & BS_DEFPUSHBUTTON,
-              0);
-    EXPECT_EQ(
-        SendMessageA(GetDlgItem(dialog, SaveDialogDirectoryListBox1Id), LB_GETITEMHEIGHT, 0, 0),
-        16);
-    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, SaveDialogFileListBox1Id), LB_GETITEMHEIGHT, 0, 0),
-              13);
 }
 
 TEST_F(SaveDialogWindows, OpensOnTheStoredFolderWithItsListsAndTheNextFreeName) {

@@ -1,11 +1,12 @@
 #!/bin/bash
 # Checks vennora.scr as Windows sees it: a GUI program for Windows 8 (6.2) and later that needs
-# only the system's own DLLs, carries its version information and its name for the Screen Saver
-# list (string 1, read by SCR_NAME), prints its version for --version and its usage for --help
-# under Wine: the Windows switches and --render's options, none of the Linux program's own.
-# Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION SCR_NAME
+# only the system's own DLLs, carries its version information, its name for the Screen Saver
+# list (string 1) and a manifest asking for the common controls 6 and each monitor's own scale
+# (both read by SCR_RESOURCES), prints its version for --version and its usage for --help under
+# Wine: the Windows switches and --render's options, none of the Linux program's own.
+# Usage: scr_win32_test.sh VENNORA_SCR OBJDUMP VERSION SCR_RESOURCES
 set -euo pipefail
-scr=$1 objdump=$2 version=$3 scr_name=$4
+scr=$1 objdump=$2 version=$3 scr_resources=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
     echo "FAIL: $*" >&2
@@ -22,7 +23,7 @@ for field in MinorOSystemVersion MinorSubsystemVersion; do
 done
 while read -r dll; do
     case ${dll,,} in
-    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | comdlg32.dll | \
+    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | comdlg32.dll | uxtheme.dll | \
         shell32.dll | msvcrt.dll | api-ms-win-*) ;;
     *) fail "needs $dll" ;;
     esac
@@ -33,8 +34,16 @@ for value in "FileVersion" "ProductVersion" "$version" "vennora.scr"; do
     grep -qxF "$value" <<<"$resources" || fail "no \"$value\" in the version information"
 done
 
-name=$("$here/../scripts/wine-run.sh" "$scr_name" "$scr" | tr -d '\r') || fail "no string 1"
+read_resources=$("$here/../scripts/wine-run.sh" "$scr_resources" "$scr" | tr -d '\r') ||
+    fail "no string 1 or no manifest"
+name=$(head -1 <<<"$read_resources")
 [[ $name == Vennora ]] || fail "string 1 is \"$name\", not \"Vennora\""
+manifest=$(tail -n +2 <<<"$read_resources" | tr -s ' \n' ' ')
+for wanted in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2' \
+    '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>'; do
+    grep -qF "$wanted" <<<"$manifest" || fail "the manifest lacks $wanted: $manifest"
+done
 
 output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
 [[ ${output%$'\r'} == "vennora $version" ]] || fail "--version printed \"$output\""
@@ -47,4 +56,4 @@ done
 for word in --root --window-id --speed --blur X11; do
     grep -qF -- "$word" <<<"$usage" && fail "--help lists $word: $usage"
 done
-echo "vennora.scr $version: GUI program for Windows 8 and later, named Vennora, system DLLs only, version information, --version, --help"
+echo "vennora.scr $version: GUI program for Windows 8 and later, named Vennora, manifest, system DLLs only, version information, --version, --help"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The Windows settings form (/c) under Wine, on an X server and in a Wine prefix of its own: the
-# window "Settings, Wallpaper Tools" has a 400 x 425 client area, its preview animates and its
+# window "Settings, Wallpaper Tools" has a 400 x 425 client area at 96 dpi, its preview animates and its
 # controls show where the form's tables put them; track bars moved with mouse clicks, arrow and
 # page keys and a clicked check box are stored, exactly those values, by " Save Settings";
 # Escape, or closing the form with Alt+F4, ends it with exit code 0 and stores nothing.
@@ -10,7 +10,8 @@
 # first, and No (a real key) changes nothing; a folder chosen in the folder list is stored as
 # "Path_Wall"; when the dialog is left the preview runs again. Opened with "/c:<HWND>", as the
 # Screen Saver Settings open it, the form keeps that window disabled while it is open, then
-# enables and activates it again.
+# enables and activates it again. At 150 % ("LogPixels" 144) the form, its controls, preview and
+# save dialog are half as large again: a 600 x 638 client area.
 # Usage: settings_form_win32_test.sh VENNORA_SCR HOST_WINDOW_WIN32
 set -euo pipefail
 scr=$1 host=$2
@@ -36,9 +37,22 @@ stored_with() {
     printf '%s\n' "$lines"
 }
 
+# The form's scale in dots per inch, as the prefix's "LogPixels" sets it.
+dpi=96
+
+# A length of the form's tables (at 96 dpi) at the form's scale, rounded as the program rounds.
+px() { echo $((($1 * dpi + 48) / 96)); }
+
+# An area WxH+X+Y of the form's tables at the form's scale.
+scaled() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$(px "$w")x$(px "$h")+$(px "$x")+$(px "$y")"
+}
+
 # Starts the form (with the switch given, else /c) and waits for its window and a preview that
 # draws; checks the client size and sets form_window, X and Y (the client area's place on the
-# screen).
+# screen) and preview (the preview's area on the screen).
 start_form() {
     start_scr "${1:-/c}"
     wait_for window_shown '^Settings, Wallpaper Tools$' || fail "no settings form"
@@ -47,9 +61,10 @@ start_form() {
         fail "no geometry of the form"
     # shellcheck source=/dev/null
     source "$work/geometry"
-    [[ $WIDTH == 400 && $HEIGHT == 425 ]] || fail "the client area is ${WIDTH}x$HEIGHT"
-    wait_for area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
-        fail "the preview stays black"
+    [[ $WIDTH == $(px 400) && $HEIGHT == $(px 425) ]] ||
+        fail "the client area is ${WIDTH}x$HEIGHT at $dpi dpi"
+    preview="$(px 400)x$(px 300)+$X+$Y"
+    wait_for area_shows_picture "$preview" "$work/screen.png" || fail "the preview stays black"
 }
 
 # Clicks at a point of the form's client area.
@@ -69,25 +84,32 @@ pixels_like() {
 # form's gold, track bars drawn over their rectangles, buttons with a light face and dark
 # captions; between the rows the form stays black.
 check_layout() {
-    screenshot "$work/form.png" "400x425+$X+$Y"
-    local area gold
+    screenshot "$work/form.png" "$(px 400)x$(px 425)+$X+$Y"
+    local area gold pixels
+    # Pixels of the area (WxH+X+Y).
+    pixels() { local size=${1%%+*}; echo $((${size%x*} * ${size#*x})); }
     # "Random", "Ellipse/Circle", "Speed", "Wallpaper Size", "Vennora", "Size", "Segment",
     # "Detailed" and the size status ("1024x768-Your Desktop" on this screen).
     for area in 97x17+10+302 120x17+143+302 51x20+10+320 111x20+10+352 65x20+143+320 \
         35x20+143+352 66x20+277+320 64x20+277+352 82x20+10+384; do
+        area=$(scaled "$area")
         gold=$(pixels_like "$area" 'rgb(225,190,0)')
         ((gold >= 20)) || fail "only $gold gold pixels in $area"
     done
     for area in 120x10+3+337 120x10+3+370 120x10+136+337 120x10+136+370 120x10+272+337 \
         120x10+272+370; do
-        (($(pixels_like "$area" 'rgb(0,0,0)') < 120 * 10 * 9 / 10)) ||
+        area=$(scaled "$area")
+        (($(pixels_like "$area" 'rgb(0,0,0)') < $(pixels "$area") * 9 / 10)) ||
             fail "no track bar drawn in $area"
     done
     for area in 115x17+11+405 132x17+132+405; do
-        (($(pixels_like "$area" 'rgb(0,0,0)') < 115 * 17 / 2)) || fail "no button face in $area"
+        area=$(scaled "$area")
+        (($(pixels_like "$area" 'rgb(0,0,0)') < $(pixels "$area") / 2)) ||
+            fail "no button face in $area"
         (($(pixels_like "$area" 'rgb(64,64,64)') >= 20)) || fail "no button caption in $area"
     done
     for area in 400x2+0+300 400x5+0+347 400x4+0+380 8x120+392+302; do
+        area=$(scaled "$area")
         (($(brightest "$work/form.png" "$area") == 0)) || fail "$area is not black"
     done
 }
@@ -149,17 +171,17 @@ dialog_left() { (($(save_windows) == 0)); }
 
 # Clicks "Render Wallpaper" and waits for the dialog and its client size; sets dialog_window.
 render_wallpaper() {
-    click_at 198 413
+    click_at "$(px 198)" "$(px 413)"
     wait_for window_shown '^Save Wallpaper$' || fail "no save dialog after Render Wallpaper"
     dialog_window=$window_id
-    wait_for dialog_sized ||
-        fail "the dialog's client area is not 415x262: $(tr '\n' ' ' <"$work/geometry")"
+    wait_for dialog_sized || fail "the dialog's client area is not $(px 415)x$(px 262): \
+$(tr '\n' ' ' <"$work/geometry")"
 }
 
 dialog_sized() {
     xdotool getwindowgeometry --shell "$dialog_window" >"$work/geometry" 2>/dev/null &&
         # shellcheck source=/dev/null
-        (source "$work/geometry" && [[ $WIDTH == 415 && $HEIGHT == 262 ]])
+        (source "$work/geometry" && [[ $WIDTH == $(px 415) && $HEIGHT == $(px 262) ]])
 }
 
 # Clicks at a point of the dialog's client area.
@@ -191,7 +213,7 @@ start_wine 1024x768
 case_name="first run, moved track bars and Random saved"
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 start_form
-picture_changes "400x300+$X+$Y" 1000 || fail "the preview does not animate"
+picture_changes "$preview" 1000 || fail "the preview does not animate"
 check_layout
 first_run=$(stored)
 for value in 'Speed    REG_DWORD    0xa' 'Size    REG_DWORD    0xa' 'Blur    REG_DWORD    0x7' \
@@ -247,7 +269,7 @@ wait_for dialog_left || fail "the save dialog stays open after Enter"
     fail "the header is $(file_header "$pictures/Vennora2.bmp")"
 (($(brightest "$pictures/Vennora2.bmp" 639x479+1+1) > 0)) || fail "the still is black"
 ! stored | grep -q Path_Wall || fail "saving into the default folder stored it: $(stored)"
-wait_for area_shows_picture "400x300+$X+$Y" "$work/screen.png" ||
+wait_for area_shows_picture "$preview" "$work/screen.png" ||
     fail "the preview does not come back"
 wine "$scr" --render 'C:\command.bmp' --seed 36000000 >"$work/case/render.out" 2>&1 ||
     fail "vennora.scr --render failed: $(cat "$work/case/render.out")"
@@ -273,7 +295,7 @@ wait_for dialog_left || fail "the save dialog stays open after Save"
     fail "C:\\still.bmp is not a 640 x 480 still"
 stored | grep -qxF "    Path_Wall    REG_SZ    C:\\" ||
     fail "the new folder is not stored: $(stored)"
-picture_changes "400x300+$X+$Y" 1000 || fail "the preview does not animate again"
+picture_changes "$preview" 1000 || fail "the preview does not animate again"
 running || fail "saving ended the form"
 click_at 200 150
 xdotool key Escape
@@ -299,4 +321,22 @@ xdotool key Escape
 expect_exit 0 "after Escape"
 wait_for host_said "enabled 1" "$said" || fail "the owner is not enabled again"
 wait_for host_said "active" "$said" || fail "the owner is not activated again"
+echo "ok [$case_name]"
+
+case_name="at 150 % (144 dpi)"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "LogPixels was not set"
+wineserver -k 2>/dev/null || true
+dpi=144
+# The first-run settings, whose figure moves.
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+start_form
+picture_changes "$preview" 1000 || fail "the preview does not animate"
+check_layout
+render_wallpaper
+xdotool key Escape
+wait_for dialog_left || fail "the save dialog stays open after Escape"
+click_at 200 150
+xdotool key Escape
+expect_exit 0 "after Escape"
 echo "ok [$case_name]"
