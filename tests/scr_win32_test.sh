@@ -1,6 +1,6 @@
 #!/bin/bash
 # Checks vennora.scr as Windows sees it: a GUI program for Windows 8 (6.2) and later that needs
-# only the system's own DLLs, carries its version information, its name for the Screen Saver
+# only the system's own DLLs and imports none of their later calls, carries its version information, its name for the Screen Saver
 # list (string 1) and a manifest asking for the common controls 6 and each monitor's own scale
 # (both read by SCR_RESOURCES), prints its version for --version and its usage for --help under
 # Wine: the Windows switches and --render's options, none of the Linux program's own.
@@ -28,6 +28,13 @@ while read -r dll; do
     *) fail "needs $dll" ;;
     esac
 done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
+# The calls newer than Windows 8 are looked up at run time, so that an older system still starts
+# the program: none is imported.
+imports=$(awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}' <<<"$headers")
+for call in GetDpiForWindow AdjustWindowRectExForDpi SystemParametersInfoForDpi GetDpiForSystem \
+    SetThreadDpiAwarenessContext SetProcessDpiAwarenessContext GetDpiForMonitor; do
+    grep -qxF "$call" <<<"$imports" && fail "imports $call, which Windows 8 lacks"
+done
 
 resources=$(strings -el "$scr")
 for value in "FileVersion" "ProductVersion" "$version" "vennora.scr"; do
