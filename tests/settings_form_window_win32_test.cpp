@@ -1,0 +1,125 @@
+// The settings form's Windows window at the scales monitors come in: moved (as the system tells
+// it) to a monitor at 125 %, 150 % or 200 % and back, its client area and each control grow with
+// it, and no caption is cut off in the font it is drawn with.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "config_ui/unit2_win32.h"
+#include "engine/engine_state.h"
+#include "platform/dpi.h"
+#include "tests/registry_sandbox.h"
+
+namespace {
+
+std::string Text(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+RECT PlaceInParent(HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+/// The caption's extent in the font the control was given.
+SIZE CaptionExtent(HWND control) {
+    const std::string text = Text(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+void ExpectPlace(HWND control, const ControlPlace& at, int dpi) {
+    const RECT place = PlaceInParent(control);
+    EXPECT_EQ(place.left, ScaleToDpi(at.Left, dpi)) << Text(control) << " at " << dpi;
+    EXPECT_EQ(place.top, ScaleToDpi(at.Top, dpi)) << Text(control) << " at " << dpi;
+    EXPECT_EQ(place.bottom - place.top, ScaleToDpi(at.Height, dpi))
+        << Text(control) << " at " << dpi;
+}
+
+/// The caption, after `lead` pixels (a check box's box and gap), fits the control.
+void ExpectCaptionFits(HWND control, int lead, int dpi) {
+    RECT client{};
+    GetClientRect(control, &client);
+    const SIZE extent = CaptionExtent(control);
+    EXPECT_LE(lead + extent.cx, client.right) << Text(control) << " at " << dpi;
+    EXPECT_LE(extent.cy, client.bottom) << Text(control) << " at " << dpi;
+}
+
+class FindCaption {
+  public:
+    FindCaption(HWND form, const char* caption) : caption_(caption) {
+        EnumChildWindows(form, Visit, reinterpret_cast<LPARAM>(this));
+    }
+    HWND Found() const { return found_; }
+
+  private:
+    static BOOL CALLBACK Visit(HWND child, LPARAM self) {
+        auto* find = reinterpret_cast<FindCaption*>(self);
+        if (Text(child) == find->caption_) {
+            find->found_ = child;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    std::string caption_;
+    HWND found_ = nullptr;
+};
+
+TEST(SettingsFormWindow, ScalesWithItsMonitorAndCutsNoCaptionOff) {
+    RegistrySandbox sandbox;
+    const auto engine = std::make_unique<EngineState>();
+    TForm2Window form(*engine);
+    const HWND window = form.Handle();
+    for (const int dpi : {120, 144, 192, 96}) {
+        RECT suggested{};
+        GetWindowRect(window, &suggested);
+        SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, ScaleToDpi(SettingsFormWidth, dpi)) << dpi;
+        EXPECT_EQ(client.bottom, ScaleToDpi(SettingsFormHeight, dpi)) << dpi;
+
+        const HWND preview = FindWindowExA(window, nullptr, "VennoraSurface", nullptr);
+        ASSERT_NE(preview, nullptr);
+        ExpectPlace(preview, DXDrawPlace, dpi);
+        EXPECT_EQ(PlaceInParent(preview).right, ScaleToDpi(DXDrawPlace.Width, dpi));
+        for (const CaptionedPlace& box : CheckBoxLayouts) {
+            const HWND control = FindCaption(window, box.Caption).Found();
+            ASSERT_NE(control, nullptr) << box.Caption;
+            ExpectPlace(control, box.Place, dpi);
+            // The box is drawn 13 pixels wide at 96 dpi, 4 pixels before the caption.
+            ExpectCaptionFits(control, ScaleToDpi(13 + 4, dpi), dpi);
+        }
+        for (size_t i = 0; i < StaticTextLayouts.size(); ++i) {
+            if (i == SizeStatusText) {
+                continue;  // it takes the width its text needs
+            }
+            const HWND control = FindCaption(window, StaticTextLayouts[i].Caption).Found();
+            ASSERT_NE(control, nullptr) << StaticTextLayouts[i].Caption;
+            ExpectPlace(control, StaticTextLayouts[i].Place, dpi);
+            ExpectCaptionFits(control, 0, dpi);
+        }
+        for (const CaptionedPlace& button : ButtonLayouts) {
+            const HWND control = FindCaption(window, button.Caption).Found();
+            ASSERT_NE(control, nullptr) << button.Caption;
+            ExpectPlace(control, button.Place, dpi);
+            ExpectCaptionFits(control, 0, dpi);
+        }
+    }
+}
+
+}  // namespace
