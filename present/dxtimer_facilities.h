@@ -10,6 +10,8 @@
 /// Milliseconds of a performance counter's reading at `frequency` counts per second (not 0),
 /// wrapping at 2^32 as the tick count does.
 uint32_t CounterMilliseconds(uint64_t count, uint64_t frequency);
+/// Microseconds of the reading's last millisecond that have passed (0 to 999).
+uint32_t MicrosecondsIntoMillisecond(uint64_t count, uint64_t frequency);
 
 /// What a system offers the frame timer to read the time and to be woken by. A timer wakes it
 /// (calls Check) on the thread that runs it, once per arming; a wake-up from before the last
@@ -24,9 +26,9 @@ class TimerFacilities {
     /// The performance counter's counts per second; 0 when the system has none.
     virtual uint64_t CounterFrequency() = 0;
     virtual uint64_t Counter() = 0;
-    /// Arms the high-resolution timer to wake the timer in `milliseconds`, as soon as they have
+    /// Arms the high-resolution timer to wake the timer in `microseconds`, as soon as they have
     /// passed (before waiting input and painting); false when the system has none.
-    virtual bool SetHighResolutionTimer(uint32_t milliseconds) = 0;
+    virtual bool SetHighResolutionTimer(uint64_t microseconds) = 0;
     /// Arms the window timer to wake the timer in `milliseconds`, rounded up to the system tick,
     /// once no input or painting waits.
     virtual void SetWindowTimer(uint32_t milliseconds) = 0;
@@ -46,5 +48,9 @@ class TSystemDXTimer : public TCustomDXTimer {
     void CancelWakeUp() override;
 
   private:
+    /// The wait until the clock shows `milliseconds` more than now.
+    uint64_t MicrosecondsUntilClockShows(uint32_t milliseconds);
+
     std::unique_ptr<TimerFacilities> facilities_;
+    uint64_t counterFrequency_;
 };

@@ -29,7 +29,7 @@ class WindowsTimerFacilities final : public TimerFacilities {
     uint32_t TickCount() override { return GetTickCount(); }
     uint64_t CounterFrequency() override;
     uint64_t Counter() override;
-    bool SetHighResolutionTimer(uint32_t milliseconds) override;
+    bool SetHighResolutionTimer(uint64_t microseconds) override;
     void SetWindowTimer(uint32_t milliseconds) override;
     void CancelTimers() override;
 
@@ -66,6 +66,8 @@ WindowsTimerFacilities::~WindowsTimerFacilities() {
 }
 
 void WindowsTimerFacilities::Wait() {
+    // Its wake-up is the frame's start: it should not wait for a time slice behind other work.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     const HANDLE handles[] = {highResolutionTimer_.get(), stop_.get()};
     while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0) {
         PostMessageA(window_, TDXTimer::WakeUpMessage, 0, 0);
@@ -83,13 +85,13 @@ uint64_t WindowsTimerFacilities::Counter() {
     return static_cast<uint64_t>(count.QuadPart);
 }
 
-bool WindowsTimerFacilities::SetHighResolutionTimer(uint32_t milliseconds) {
+bool WindowsTimerFacilities::SetHighResolutionTimer(uint64_t microseconds) {
     if (!waiter_.joinable()) {
         return false;
     }
     // Relative due times are negative, in 100 ns units.
     LARGE_INTEGER due{};
-    due.QuadPart = -static_cast<LONGLONG>(milliseconds) * 10000;
+    due.QuadPart = -static_cast<LONGLONG>(microseconds) * 10;
     return SetWaitableTimer(highResolutionTimer_.get(), &due, 0, nullptr, nullptr, FALSE) != 0;
 }
 

@@ -19,10 +19,12 @@ using Microseconds = uint64_t;
 constexpr Microseconds SystemTick = 15625;
 constexpr Microseconds Second = 1000000;
 constexpr uint64_t CounterFrequency = 10000000;
+/// How late the high-resolution timer expires.
+constexpr Microseconds HighResolutionLatency = 500;
 
 /// A default Windows machine: the tick count and the window timer move in system ticks, while a
-/// performance counter at 10 MHz and a high-resolution timer that expires to the microsecond may
-/// be offered. Time stands still except where the run moves it.
+/// performance counter at 10 MHz and a high-resolution timer that expires half a millisecond late
+/// may be offered. Time stands still except where the run moves it.
 class SimulatedMachine final : public TimerFacilities {
   public:
     SimulatedMachine(bool counter, bool highResolutionTimer)
@@ -36,11 +38,11 @@ class SimulatedMachine final : public TimerFacilities {
         Read(static_cast<uint32_t>(Now / 1000));
         return Now * (::CounterFrequency / Second);
     }
-    bool SetHighResolutionTimer(uint32_t milliseconds) override {
+    bool SetHighResolutionTimer(uint64_t microseconds) override {
         if (!highResolutionTimer_) {
             return false;
         }
-        highResolutionDue_ = Now + Microseconds{milliseconds} * 1000;
+        highResolutionDue_ = Now + microseconds + HighResolutionLatency;
         return true;
     }
     void SetWindowTimer(uint32_t milliseconds) override {
@@ -206,23 +208,26 @@ TEST(TSystemDXTimer, InactiveApplicationLeavesNoTimerArmedAndResumesAtTheRate) {
     run.ExpectIntervalKept();
 }
 
-TEST(CounterMilliseconds, WholeAndPartMillisecondsWrappingAt32Bits) {
+TEST(CounterReading, WholeMillisecondsWrappingAt32BitsAndMicrosecondsIntoTheLast) {
     struct Case {
         uint64_t Count;
         uint64_t Frequency;
         uint32_t Milliseconds;
+        uint32_t Microseconds;
     };
     const Case cases[] = {
-        {0, CounterFrequency, 0},
-        {CounterFrequency * 3 + 12345, CounterFrequency, 3001},
-        {3579544, 3579545, 999},
-        {(uint64_t{1} << 32) + 5, 1000, 5},
+        {0, CounterFrequency, 0, 0},
+        {CounterFrequency * 3 + 12345, CounterFrequency, 3001, 234},
+        {1234567, 3579545, 344, 894},
+        {3579544, 3579545, 999, 999},
+        {(uint64_t{1} << 32) + 5, 1000, 5, 0},
         // A count whose product with 1000 would not fit in 64 bits: 10^11 s, 10^14 ms.
         {1000000000000000000, CounterFrequency,
-         static_cast<uint32_t>(100000000000000 % (uint64_t{1} << 32))},
+         static_cast<uint32_t>(100000000000000 % (uint64_t{1} << 32)), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CounterMilliseconds(c.Count, c.Frequency), c.Milliseconds) << c.Count;
+        EXPECT_EQ(MicrosecondsIntoMillisecond(c.Count, c.Frequency), c.Microseconds) << c.Count;
     }
 }
 
