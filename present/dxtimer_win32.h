@@ -17,8 +17,8 @@ class TDXTimer : public TSystemDXTimer {
 
     static constexpr UINT_PTR TimerId = 1;
     /// Posted to the window by the waiter thread when the high-resolution timer expires: a
-    /// message, like WM_TIMER, arrives in the system's modal loops too (moving the window, a
-    /// dialog), where no message loop of ours could wait for the timer itself.
+    /// message, like WM_TIMER, arrives in the system's own modal loops too (moving or sizing the
+    /// window), where no message loop of ours could wait for the timer itself.
     static constexpr UINT WakeUpMessage = WM_APP;
 
     /// Starts ticking as the application's activation allows now (whether the window in front
