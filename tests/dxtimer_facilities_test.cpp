@@ -21,6 +21,8 @@ constexpr Microseconds Second = 1000000;
 constexpr uint64_t CounterFrequency = 10000000;
 /// How late the high-resolution timer expires.
 constexpr Microseconds HighResolutionLatency = 500;
+/// How long the frame handler works.
+constexpr Microseconds FrameWork = 12000;
 
 /// A default Windows machine: the tick count and the window timer move in system ticks, while a
 /// performance counter at 10 MHz and a high-resolution timer that expires half a millisecond late
@@ -46,7 +48,7 @@ class SimulatedMachine final : public TimerFacilities {
         return true;
     }
     void SetWindowTimer(uint32_t milliseconds) override {
-        // At least USER_TIMER_MINIMUM, expiring on the first system tick after the wait.
+        // At least USER_TIMER_MINIMUM, expiring on the first system tick at or after the wait.
         const Microseconds due = Now + Microseconds{std::max<uint32_t>(milliseconds, 10)} * 1000;
         windowDue_ = (due + SystemTick - 1) / SystemTick * SystemTick;
     }
@@ -98,18 +100,19 @@ struct Tick {
 };
 
 /// The timer as the Windows program sets it up (Interval 40, ActiveOnly), on a simulated machine,
-/// with a frame handler that takes `frameWork` and the ticks it made.
+/// with a frame handler that takes FrameWork, and the ticks it made.
 class TimerOnMachine {
   public:
-    TimerOnMachine(bool counter, bool highResolutionTimer, Microseconds frameWork = 12000) {
+    TimerOnMachine(bool counter, bool highResolutionTimer) {
         auto owned = std::make_unique<SimulatedMachine>(counter, highResolutionTimer);
         Machine = owned.get();
+        // Neither on a system tick nor on a millisecond.
         Machine->Now = 3 * Second + 7321;
         Timer = std::make_unique<TSystemDXTimer>(std::move(owned));
         Timer->Interval = 40;
-        Timer->OnTimer = [this, frameWork](TCustomDXTimer*, int32_t lagCount) {
+        Timer->OnTimer = [this](TCustomDXTimer*, int32_t lagCount) {
             Ticks.push_back({Machine->LastReadingAt, Machine->LastReading, lagCount});
-            Machine->Now += frameWork + (Ticks.size() == StallAt ? StallWork : 0);
+            Machine->Now += FrameWork + (Ticks.size() == StallAt ? StallWork : 0);
         };
         Timer->SetApplicationActive(true);
     }
@@ -122,7 +125,7 @@ class TimerOnMachine {
         return static_cast<double>(count) * Second / static_cast<double>(span);
     }
 
-    /// Whether no two ticks were closer than the Interval on the timer's own clock.
+    /// Expects no two ticks closer than the Interval on the timer's own clock.
     void ExpectIntervalKept() const {
         for (size_t i = 1; i < Ticks.size(); ++i) {
             EXPECT_GE(Ticks[i].Clock - Ticks[i - 1].Clock, 40u) << "tick " << i;
@@ -181,7 +184,9 @@ TEST(TSystemDXTimer, AfterASlowFrameTicksOnceWithItsLagAndThenKeepsTheRate) {
     const Microseconds start = run.Machine->Now;
     run.Machine->RunUntil(start + 4 * Second, *run.Timer);
     ASSERT_GT(run.Ticks.size(), 21u);
-    // The tick after the slow one comes as soon as the loop is idle: no burst makes up for it.
+    // The tick after the slow one comes with the window timer's first wake-up, and no burst makes
+    // up for it.
+    EXPECT_LE(run.Ticks[20].At - run.Ticks[19].At, FrameWork + run.StallWork + 2 * SystemTick);
     EXPECT_GE(run.Ticks[20].LagCount, 4);
     for (size_t i = 21; i < run.Ticks.size(); ++i) {
         EXPECT_EQ(run.Ticks[i].LagCount, 1) << "tick " << i;
