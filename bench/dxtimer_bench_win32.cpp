@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/window_win32.h"
 #include "present/dxtimer_win32.h"
 
 namespace {
@@ -49,17 +50,18 @@ void BM_TimerRate(benchmark::State& state) {
     windowClass.lpszClassName = BenchClassName;
     RegisterClassA(&windowClass);
     for (auto _ : state) {
-        const HWND window = CreateWindowExA(0, BenchClassName, "Timer", WS_POPUP, 0, 0, 100, 100,
-                                            nullptr, nullptr, windowClass.hInstance, nullptr);
         TimerRun run;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&run));
+        const OwnedWindow window(CreateWindowExA(0, BenchClassName, "Timer", WS_POPUP, 0, 0, 100,
+                                                 100, nullptr, nullptr, windowClass.hInstance,
+                                                 nullptr));
+        SetWindowLongPtrA(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&run));
         int64_t ticks = 0;
         double first = 0;
         double last = 0;
         double closest = RunSeconds;
         double widest = 0;
         {
-            TDXTimer timer(window);
+            TDXTimer timer(window.get());
             run.Timer = &timer;
             timer.Interval = 40;
             timer.ActiveOnly = false;
@@ -87,7 +89,6 @@ void BM_TimerRate(benchmark::State& state) {
             }
             run.Timer = nullptr;
         }
-        DestroyWindow(window);
         state.counters["ticks_per_second"] = static_cast<double>(ticks - 1) / (last - first);
         state.counters["closest_ms"] = closest * 1000;
         state.counters["widest_ms"] = widest * 1000;
