@@ -271,6 +271,7 @@ LRESULT TForm2Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnDpiChanged(HIWORD(wParam), lParam);
             return 0;
         case WM_TIMER:
+        case TDXTimer::WakeUpMessage:
         case WM_ACTIVATEAPP:
             dxTimer_->HandleMessage(message, wParam);
             return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-/// The millisecond clock the timer reads (GetTickCount unless a test injects another).
+/// The millisecond clock the timer reads (GetTickCount unless the toolkit or a test sets another).
 using TickSource = std::function<uint32_t()>;
 
 /// The timer's bookkeeping.

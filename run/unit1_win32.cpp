@@ -68,6 +68,7 @@ LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             OnMouseMove(lParam);
             return 0;
         case WM_TIMER:
+        case TDXTimer::WakeUpMessage:
         case WM_ACTIVATEAPP:
             dxTimer_->HandleMessage(message, wParam);
             return 0;
