@@ -128,6 +128,23 @@ split_into_two_monitors() {
         fail "not two monitors: $(xrandr --listmonitors)"
 }
 
+# The two monitors' areas of such a screen.
+left_monitor=1024x768+0+0
+right_monitor=1024x768+1024+0
+
+# Whether both monitors show the same picture at once: the whole screen taken in one shot, its
+# halves compared. A shot may fall between the two monitors' paints of a frame: poll it.
+same_on_both_monitors() {
+    screenshot "$work/both.png" 2>/dev/null &&
+        convert "$work/both.png" -crop "$left_monitor" +repage "$work/left.png" &&
+        convert "$work/both.png" -crop "$right_monitor" +repage "$work/right.png" &&
+        shows_picture "$work/left.png" &&
+        [[ $(differing_pixels "$work/left.png" "$work/right.png") == 0 ]]
+}
+
+# Whether each monitor shows a new picture, one after the other.
+both_monitors_change() { picture_changes "$left_monitor" 0 && picture_changes "$right_monitor" 0; }
+
 # Starts a case: names it and gives it fresh, private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 # under $work/case, with none of the variables that cases set for vennora; with a screen size
 # (e.g. 640x480) also its own Xvfb.
@@ -201,6 +218,12 @@ window_shown() {
 }
 
 no_visible_window() { [[ -z $(visible_window "$1") ]]; }
+
+# A window's place on the screen and size, as "x y width height".
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
 
 # Takes a screenshot of the whole screen, or only of an area (WxH+X+Y).
 screenshot() {

@@ -7,8 +7,6 @@ set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_BUILD_DIR:?}"
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-left=1024x768+0+0
-right=1024x768+1024+0
 
 # Starts a case on two monitors, the one named (left or right) primary.
 start_monitors_case() {
@@ -17,37 +15,20 @@ start_monitors_case() {
     mkdir -p "$XDG_CONFIG_HOME/Dorivir_Vennora"
 }
 
-# Whether both monitors show the same picture at once: the whole screen taken in one shot, its
-# halves compared. A shot may fall between the two monitors' paints of a frame, so callers poll.
-same_on_both() {
-    screenshot "$work/both.png" 2>/dev/null &&
-        convert "$work/both.png" -crop "$left" +repage "$work/left.png" &&
-        convert "$work/both.png" -crop "$right" +repage "$work/right.png" &&
-        shows_picture "$work/left.png" &&
-        [[ $(differing_pixels "$work/left.png" "$work/right.png") == 0 ]]
-}
-
 # Starts the saver with the pointer at the given place and waits until its window is up and
 # both monitors show the same frame.
 start_saver_at() {
     xdotool mousemove "$1" "$2"
     start_vennora /s
     wait_for window_shown '^Full$' || fail "no full-screen window"
-    wait_for same_on_both || fail "the monitors do not show the same figure"
+    wait_for same_on_both_monitors || fail "the monitors do not show the same figure"
 }
 
 # Checks that the saver goes on after `what`: each monitor shows a new frame, and the window is
 # still up.
 expect_running() {
-    picture_changes "$left" 0 && picture_changes "$right" 0 ||
-        fail "a monitor shows no new frame after $1"
+    both_monitors_change || fail "a monitor shows no new frame after $1"
     window_shown '^Full$' && running || fail "ended after $1"
-}
-
-# The window's place and size as "x y width height".
-window_geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
 for primary in left right; do

@@ -16,10 +16,28 @@ cleanup_hooks+=(stop_wine)
 # script's first case.
 start_wine() {
     start_case "Wine prefix" "$1"
+    make_wine_prefix
+}
+
+# Starts an X server with two monitors of 1024 x 768 side by side, the left one primary, and
+# makes the Wine prefix on it, as the script's first case. Wine takes monitors from RandR's
+# CRTCs, not from RandR's monitors, so the two are two X screens of a Xephyr joined by
+# Xinerama (inside an Xvfb of 2048 x 768), and Wine is told to read Xinerama.
+start_wine_two_monitors() {
+    start_case "Wine prefix on two monitors" 2048x768
+    start_x_server Xephyr +xinerama -screen 1024x768 -screen 1024x768 -nolisten tcp -noreset
+    background+=("$x_server_pid")
+    make_wine_prefix
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 ||
+        fail "cannot turn RandR off for Wine"
+    stop_wine
+}
+
+make_wine_prefix() {
     local begin
     begin=$(now_ms)
     wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
-    echo "ok [Wine prefix] made in $(($(now_ms) - begin)) ms"
+    echo "ok [$case_name] made in $(($(now_ms) - begin)) ms"
 }
 
 # Starts vennora.scr under Wine in the background with the given arguments; sets vennora_pid.
