@@ -17,9 +17,9 @@ start_saver() {
     xdotool mousemove 1500 300
     start_scr /s
     wait_for window_shown '^Full$' || fail "no window named Full"
+    wait_for same_on_both_monitors || fail "the monitors do not show the same figure"
     [[ $(window_geometry "$window_id") == "0 0 1024 768" ]] ||
         fail "the window is at $(window_geometry "$window_id"), not over the primary monitor"
-    wait_for same_on_both_monitors || fail "the monitors do not show the same figure"
 }
 
 expect_running() {
