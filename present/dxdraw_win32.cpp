@@ -53,26 +53,33 @@ std::vector<RECT> OtherMonitorAreas() {
     return areas;
 }
 
+/// Answers WM_PAINT of a window that shows `surface` over its client area, black without one.
+void PaintSurfaceWindow(HWND window, TDXDraw* surface) {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window, &paint);
+    if (surface != nullptr) {
+        surface->PaintOver(window, dc);
+    } else {
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    EndPaint(window, &paint);
+}
+
 /// The window over another monitor in full-screen use: it paints its surface and passes its
 /// pointer movements on to it; a click does not activate it, so the keyboard stays with the
 /// full-screen window.
 LRESULT CALLBACK OtherMonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* surface = WindowObject<TDXDraw>(window, message, lParam);
-    if (surface == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
     switch (message) {
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(window, &paint);
-            surface->PaintOver(window, dc);
-            EndPaint(window, &paint);
+        case WM_PAINT:
+            PaintSurfaceWindow(window, surface);
             return 0;
-        }
         case WM_MOUSEMOVE:
-            surface->MovedOver(window, lParam);
+            if (surface != nullptr) {
+                surface->MovedOver(window, lParam);
+            }
             return 0;
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
@@ -98,18 +105,10 @@ LRESULT CALLBACK SurfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(window, &paint);
-            auto* surface = reinterpret_cast<TDXDraw*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-            if (surface != nullptr) {
-                surface->Paint(dc);
-            } else {
-                FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            }
-            EndPaint(window, &paint);
+        case WM_PAINT:
+            PaintSurfaceWindow(
+                window, reinterpret_cast<TDXDraw*>(GetWindowLongPtrA(window, GWLP_USERDATA)));
             return 0;
-        }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
             SetFocus(GetParent(window));
