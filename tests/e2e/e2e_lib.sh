@@ -120,7 +120,11 @@ x_server_ready() { [[ -s $1 ]] || ended "$x_server_pid"; }
 # RandR reports them to toolkits; the one named (left or right) is the primary one.
 split_into_two_monitors() {
     local left=left right=right
-    [[ $1 == left ]] && left="*left" || right="*right"
+    if [[ $1 == left ]]; then
+        left="*left"
+    else
+        right="*right"
+    fi
     { xrandr --setmonitor "$left" 1024/271x768/203+0+0 screen &&
         xrandr --setmonitor "$right" 1024/271x768/203+1024+0 none; } >/dev/null 2>&1 ||
         fail "xrandr cannot define two monitors"
