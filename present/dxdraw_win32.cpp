@@ -200,7 +200,9 @@ void TDXDraw::PaintOver(HWND target, HDC dc) {
 }
 
 void TDXDraw::MovedOver(HWND window, LPARAM position) {
-    if (OnMouseMove) {
+    // The other monitors' windows stand for the surface's own: while a modal dialog (the host's
+    // password dialog) has disabled that, their movements go nowhere either.
+    if (OnMouseMove && IsWindowEnabled(window_)) {
         POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
         MapWindowPoints(window, window_, &point, 1);
         OnMouseMove(point.x, point.y);

@@ -27,7 +27,8 @@ class TDXDraw : public TDXDrawControl {
     void Present() override;
 
     /// Called with the client coordinates of every pointer movement over another monitor's
-    /// window in full-screen use (the window's own movements are its owner's messages).
+    /// window in full-screen use while the surface's window is enabled (the window's own
+    /// movements are its owner's messages).
     std::function<void(int x, int y)> OnMouseMove;
 
     /// Draws the back surface (black where it has none) into `dc` over the client area.

@@ -2,10 +2,12 @@
 # The Windows full-screen saver under Wine on two monitors side by side, on an X server and in a
 # Wine prefix of its own: each monitor shows the same moving frame stretched over it, a movement
 # of 5 pixels over the second monitor is tolerated and one of 10 ends the run with exit code 0,
-# and a click there leaves it running while a key ends it.
-# Usage: monitors_win32_test.sh VENNORA_SCR
+# and a click there leaves it running while a key ends it. While the host's password dialog is
+# open (the fake "PASSWORD.CPL" disables the saver's window and handles its messages, as a dialog
+# box does), movements over the second monitor ask nothing more.
+# Usage: monitors_win32_test.sh VENNORA_SCR PASSWORD_FIXTURE_DIR
 set -euo pipefail
-scr=$1
+scr=$1 fixtures=$2
 # shellcheck source-path=SCRIPTDIR source=e2e/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=e2e/wine_lib.sh
@@ -45,4 +47,32 @@ expect_running "a click on the second monitor"
 focus_window "$window_id"
 xdotool key space
 expect_exit 0 "after a key press"
+echo "ok [$case_name]"
+
+case_name="while the password dialog is open, movements over the second monitor ask nothing"
+calls_log=$work/calls.log
+FAKE_PASSWORD_LOG=$(winepath -w "$calls_log" 2>/dev/null | tr -d '\r')
+export FAKE_PASSWORD_LOG FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_DIALOG_MS=3000
+calls() { tr -d '\r' 2>/dev/null <"$calls_log" || true; }
+show_logs() {
+    show_file "$work/case/vennora.err" vennora
+    show_file "$calls_log" calls
+}
+asked() { (($(calls | grep -c '^VerifyScreenSavePwd') >= $1)); }
+answered() { (($(calls | grep -c '^unload PASSWORD.CPL') >= $1)); }
+cp "$fixtures/PASSWORD.CPL" "$WINEPREFIX/drive_c/windows/system32/password.cpl"
+wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d 1 /f \
+    >/dev/null 2>&1 || fail "cannot set ScreenSaveUsePassword"
+start_saver
+xdotool mousemove 1510 300
+wait_for window_shown '^Vennora password$' || fail "a movement of 10 pixels did not ask"
+xdotool mousemove 1530 320 mousemove 1560 340
+window_shown '^Vennora password$' || fail "the dialog closed before the movements were made"
+wait_for answered 1 || fail "the password dialog did not close"
+expect_running "a refused password"
+[[ $(calls | grep -c '^VerifyScreenSavePwd') == 1 ]] ||
+    fail "movements while the dialog was open asked again: $(calls)"
+xdotool mousemove 1600 340
+wait_for asked 2 || fail "a movement after the refusal did not ask again"
+expect_exit 0 "after the password was accepted"
 echo "ok [$case_name]"
