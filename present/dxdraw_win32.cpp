@@ -93,6 +93,7 @@ OwnedWindow CoverMonitor(const RECT& area, TDXDraw* surface) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = OtherMonitorProc;
     windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = OtherMonitorClassName;
     RegisterClassA(&windowClass);  // fails harmlessly when already registered
     return OwnedWindow(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
