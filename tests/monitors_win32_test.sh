@@ -49,20 +49,10 @@ xdotool key space
 expect_exit 0 "after a key press"
 echo "ok [$case_name]"
 
-case_name="while the password dialog is open, movements over the second monitor ask nothing"
-calls_log=$work/calls.log
-FAKE_PASSWORD_LOG=$(winepath -w "$calls_log" 2>/dev/null | tr -d '\r')
-export FAKE_PASSWORD_LOG FAKE_PASSWORD_ANSWERS=01 FAKE_PASSWORD_DIALOG_MS=3000
-calls() { tr -d '\r' 2>/dev/null <"$calls_log" || true; }
-show_logs() {
-    show_file "$work/case/vennora.err" vennora
-    show_file "$calls_log" calls
-}
-asked() { (($(calls | grep -c '^VerifyScreenSavePwd') >= $1)); }
-answered() { (($(calls | grep -c '^unload PASSWORD.CPL') >= $1)); }
-cp "$fixtures/PASSWORD.CPL" "$WINEPREFIX/drive_c/windows/system32/password.cpl"
-wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d 1 /f \
-    >/dev/null 2>&1 || fail "cannot set ScreenSaveUsePassword"
+log_password_calls
+start_password_case "while the password dialog is open, movements over the second monitor ask nothing" \
+    present 1 01
+export FAKE_PASSWORD_DIALOG_MS=3000
 start_saver
 xdotool mousemove 1510 300
 wait_for window_shown '^Vennora password$' || fail "a movement of 10 pixels did not ask"

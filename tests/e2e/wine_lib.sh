@@ -1,7 +1,8 @@
 # Plumbing shared by the end-to-end scripts of the Windows program under Wine: a Wine prefix in
 # the script's work folder whose processes end with the script, one X server for the script,
-# and vennora.scr started in the background. Sourced after e2e_lib.sh; the script sets `scr`
-# to the program.
+# vennora.scr started in the background, and the log of the fake host password library. Sourced
+# after e2e_lib.sh; the script sets `scr` to the program (and `fixtures` to the folder of the
+# fake libraries, if it uses them).
 # shellcheck shell=bash disable=SC2154 # work comes from e2e_lib.sh, scr from the script
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -45,4 +46,40 @@ start_scr() {
     wine "$scr" "$@" </dev/null >"$work/case/vennora.out" 2>"$work/case/vennora.err" &
     vennora_pid=$!
     background+=("$vennora_pid")
+}
+
+# ---- The fake host password library: "PASSWORD.CPL" from the script's `fixtures` folder ----
+calls_log=$work/calls.log
+calls() { tr -d '\r' 2>/dev/null <"$calls_log" || true; }
+asked() { (($(calls | grep -c '^VerifyScreenSavePwd') >= $1)); }
+answered() { (($(calls | grep -c '^unload PASSWORD.CPL') >= $1)); }
+
+# What a failure shows: the program's errors and the library's calls, if any.
+show_logs() {
+    show_file "$work/case/vennora.err" vennora
+    show_file "$calls_log" calls
+}
+
+# Has the fake library log its calls into calls_log. After start_wine: Wine names the file for
+# the library.
+log_password_calls() {
+    FAKE_PASSWORD_LOG=$(winepath -w "$calls_log" 2>/dev/null | tr -d '\r')
+    export FAKE_PASSWORD_LOG
+}
+
+# Starts a password case: the fake library in the system folder or not ("present", "absent"),
+# "ScreenSaveUsePassword" as a number (as the display settings store it), the library's answers,
+# an empty log.
+start_password_case() {
+    local system32=$WINEPREFIX/drive_c/windows/system32
+    case_name=$1
+    if [[ $2 == present ]]; then
+        cp "$fixtures/PASSWORD.CPL" "$system32/password.cpl"
+    else
+        rm -f "$system32/password.cpl"
+    fi
+    wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d "$3" /f \
+        >/dev/null 2>&1 || fail "cannot set ScreenSaveUsePassword"
+    export FAKE_PASSWORD_ANSWERS=$4
+    rm -f "$calls_log"
 }
