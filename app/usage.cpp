@@ -18,8 +18,8 @@ struct SwitchLine {
 
 /// Every switch the programs take, one line each, in the order the usage lists them.
 constexpr SwitchLine Switches[] = {
-    {"/s (or none)", "the full-screen saver, as any switch not listed; a key or the mouse ends it",
-     OnBoth},
+    {"/s (or none)",
+     "full screen on every monitor, as any switch not listed; a key or the mouse ends it", OnBoth},
     {"/c", "the settings dialog with its live preview", OnBoth},
     {"/p <window>", "the preview inside that X11 window (decimal, 0x or $ hexadecimal id)",
      OnLinux},

@@ -7,9 +7,35 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/error_box.h"
+
+namespace {
+
+/// A screen other than the primary one in full-screen use: it shows the surface's back surface
+/// over the whole screen and passes its pointer movements on to the surface.
+class OtherScreen : public QWidget {
+  public:
+    OtherScreen(TDXDraw& surface, Qt::WindowFlags flags)
+        : QWidget(nullptr, flags), surface_(surface) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override { surface_.PaintOver(*this); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        surface_.MovedOver(event->globalPosition());
+    }
+
+  private:
+    TDXDraw& surface_;
+};
+
+}  // namespace
 
 TDXDraw::TDXDraw(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -56,6 +82,9 @@ void TDXDraw::Present() {
     // doWaitVBlank: the X11 raster back end offers no vertical-blank wait, so none is made.
     if (CanPresent()) {
         repaint();
+        for (const std::unique_ptr<QWidget>& screen : otherScreens_) {
+            screen->repaint();
+        }
     }
 }
 
@@ -68,10 +97,14 @@ void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
 }
 
 void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    const PaintPlan plan = PlanPaint(width(), height());
+    PaintOver(*this);
+}
+
+void TDXDraw::PaintOver(QWidget& target) const {
+    QPainter painter(&target);
+    const PaintPlan plan = PlanPaint(target.width(), target.height());
     if (plan.FillBlack) {
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(target.rect(), Qt::black);
     }
     if (plan.DrawPicture) {
         const SurfaceRect& t = plan.Target;
@@ -83,6 +116,13 @@ void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
 void TDXDraw::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) {
         const QPoint position = event->position().toPoint();
+        OnMouseMove(position.x(), position.y());
+    }
+}
+
+void TDXDraw::MovedOver(QPointF global) {
+    if (OnMouseMove) {
+        const QPoint position = mapFromGlobal(global).toPoint();
         OnMouseMove(position.x(), position.y());
     }
 }
@@ -117,12 +157,11 @@ void TDXDraw::TakeFullScreen() {
         if (screen == primary) {
             continue;
         }
-        auto* black = new QWidget(nullptr, Qt::Window | flags | Qt::WindowDoesNotAcceptFocus);
-        black->setPalette(QPalette(Qt::black));
-        black->setAutoFillBackground(true);
-        black->setGeometry(screen->geometry());
-        black->show();
-        blackScreens_.push_back(black);
+        auto other =
+            std::make_unique<OtherScreen>(*this, Qt::Window | flags | Qt::WindowDoesNotAcceptFocus);
+        other->setGeometry(screen->geometry());
+        other->show();
+        otherScreens_.push_back(std::move(other));
     }
     GrabInput();
     // A window manager may map the window later than asked; grab again once it has.
@@ -143,8 +182,5 @@ void TDXDraw::GrabInput() {
 void TDXDraw::ReleaseFullScreen() {
     releaseMouse();
     window()->releaseKeyboard();
-    for (QWidget* black : blackScreens_) {
-        delete black;
-    }
-    blackScreens_.clear();
+    otherScreens_.clear();
 }

@@ -6,13 +6,16 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "present/dxdraw.h"
 
 /// The drawing surface. Full-screen use covers the whole primary screen with the widget's
-/// top-level window (other screens get black windows) and shows the back surface stretched over
-/// it; the display mode itself is never changed.
+/// top-level window and shows the back surface over it as the paint plan says; every other
+/// screen gets a window of its own that shows the same back surface over that screen, and whose
+/// pointer movements count as movements over the surface. The display mode itself is never
+/// changed.
 class TDXDraw : public QWidget, public TDXDrawControl {
     Q_OBJECT
 
@@ -27,8 +30,14 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     /// until the surface next changes size or is released.
     const QImage& BackSurface() const;
 
-    /// Called with the widget coordinates of every mouse movement over the surface.
+    /// Called with the widget coordinates of every mouse movement over the surface, or over
+    /// another screen's window in full-screen use.
     std::function<void(int x, int y)> OnMouseMove;
+
+    /// Paints the back surface over the whole of `target` as the paint plan for its size says.
+    void PaintOver(QWidget& target) const;
+    /// A mouse movement to `global` (screen coordinates) over another screen's window.
+    void MovedOver(QPointF global);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,5 +58,6 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     /// BackSurface's image, made again whenever the pixels have moved.
     mutable QImage backImage_;
     bool autoInitializeTried_ = false;
-    std::vector<QWidget*> blackScreens_;
+    /// In full-screen use, the windows over the screens other than the primary one.
+    std::vector<std::unique_ptr<QWidget>> otherScreens_;
 };

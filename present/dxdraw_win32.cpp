@@ -2,13 +2,15 @@
 // with StretchDIBits (COLORONCOLOR: nearest neighbour).
 #include "present/dxdraw_win32.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-constexpr const char* BlackDesktopClassName = "VennoraBlackDesktop";
+constexpr const char* OtherMonitorClassName = "VennoraOtherMonitor";
 constexpr const char* SurfaceWindowClassName = "VennoraSurface";
 
 /// A window's device context, released with the owner.
@@ -35,45 +37,79 @@ RECT ClientRect(HWND window) {
     return client;
 }
 
-/// A black window over the whole desktop, below the full-screen window, when the desktop
-/// spans more than the primary monitor; null otherwise.
-OwnedWindow CoverOtherMonitors() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (left == 0 && top == 0 && width <= GetSystemMetrics(SM_CXSCREEN) &&
-        height <= GetSystemMetrics(SM_CYSCREEN)) {
-        return nullptr;
+BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC /*dc*/, LPRECT /*area*/, LPARAM monitors) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY) == 0) {
+        reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(info.rcMonitor);
     }
+    return TRUE;
+}
+
+/// The areas of the monitors other than the primary one, in virtual-screen coordinates.
+std::vector<RECT> OtherMonitorAreas() {
+    std::vector<RECT> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddOtherMonitor, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
+/// Answers WM_PAINT of a window that shows `surface` over its client area, black without one.
+void PaintSurfaceWindow(HWND window, TDXDraw* surface) {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window, &paint);
+    if (surface != nullptr) {
+        surface->PaintOver(window, dc);
+    } else {
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    EndPaint(window, &paint);
+}
+
+/// The window over another monitor in full-screen use: it paints its surface and passes its
+/// pointer movements on to it; a click does not activate it, so the keyboard stays with the
+/// full-screen window.
+LRESULT CALLBACK OtherMonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* surface = WindowObject<TDXDraw>(window, message, lParam);
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers the whole client area
+        case WM_PAINT:
+            PaintSurfaceWindow(window, surface);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (surface != nullptr) {
+                surface->MovedOver(window, lParam);
+            }
+            return 0;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+OwnedWindow CoverMonitor(const RECT& area, TDXDraw* surface) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = OtherMonitorProc;
     windowClass.hInstance = instance;
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = BlackDesktopClassName;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = OtherMonitorClassName;
     RegisterClassA(&windowClass);  // fails harmlessly when already registered
     return OwnedWindow(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                       BlackDesktopClassName, "", WS_POPUP | WS_VISIBLE, left, top,
-                                       width, height, nullptr, nullptr, instance, nullptr));
+                                       OtherMonitorClassName, "", WS_POPUP | WS_VISIBLE, area.left,
+                                       area.top, area.right - area.left, area.bottom - area.top,
+                                       nullptr, nullptr, instance, surface));
 }
 
 LRESULT CALLBACK SurfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(window, &paint);
-            auto* surface = reinterpret_cast<TDXDraw*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-            if (surface != nullptr) {
-                surface->Paint(dc);
-            } else {
-                FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            }
-            EndPaint(window, &paint);
+        case WM_PAINT:
+            PaintSurfaceWindow(
+                window, reinterpret_cast<TDXDraw*>(GetWindowLongPtrA(window, GWLP_USERDATA)));
             return 0;
-        }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
             SetFocus(GetParent(window));
@@ -124,16 +160,25 @@ bool TDXDraw::FullScreenShown() const {
 
 void TDXDraw::Present() {
     // doWaitVBlank: GDI offers no vertical-blank wait, so none is made.
-    if (CanPresent()) {
-        const WindowDC dc(window_);
-        if (dc.Get() != nullptr) {
-            Paint(dc.Get());
+    if (!CanPresent()) {
+        return;
+    }
+    if (const WindowDC dc(window_); dc.Get() != nullptr) {
+        Paint(dc.Get());
+    }
+    for (const OwnedWindow& monitor : otherMonitors_) {
+        if (const WindowDC dc(monitor.get()); dc.Get() != nullptr) {
+            PaintOver(monitor.get(), dc.Get());
         }
     }
 }
 
 void TDXDraw::Paint(HDC dc) {
-    const RECT client = ClientRect(window_);
+    PaintOver(window_, dc);
+}
+
+void TDXDraw::PaintOver(HWND target, HDC dc) {
+    const RECT client = ClientRect(target);
     const PaintPlan plan = PlanPaint(client.right, client.bottom);
     if (plan.FillBlack) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -155,6 +200,16 @@ void TDXDraw::Paint(HDC dc) {
                   back.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
+void TDXDraw::MovedOver(HWND window, LPARAM position) {
+    // The other monitors' windows stand for the surface's own: while a modal dialog (the host's
+    // password dialog) has disabled that, their movements go nowhere either.
+    if (OnMouseMove && IsWindowEnabled(window_)) {
+        POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+        MapWindowPoints(window, window_, &point, 1);
+        OnMouseMove(point.x, point.y);
+    }
+}
+
 void TDXDraw::Resized() {
     int32_t width = 0;
     int32_t height = 0;
@@ -163,7 +218,9 @@ void TDXDraw::Resized() {
 }
 
 void TDXDraw::TakeFullScreen() {
-    blackDesktop_ = CoverOtherMonitors();
+    for (const RECT& area : OtherMonitorAreas()) {
+        otherMonitors_.push_back(CoverMonitor(area, this));
+    }
     // A frameless popup over the primary monitor, above every other window.
     SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
@@ -173,5 +230,5 @@ void TDXDraw::TakeFullScreen() {
 }
 
 void TDXDraw::ReleaseFullScreen() {
-    blackDesktop_.reset();
+    otherMonitors_.clear();
 }

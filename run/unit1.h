@@ -18,8 +18,8 @@ class TCustomDXDraw;
 class TCustomDXTimer;
 
 /// What TForm1 needs of its window. A toolkit builds the frameless, stay-on-top black window
-/// with its surface and timer, forwards key presses and the surface's mouse moves to TForm1 and
-/// implements these calls.
+/// with its surface and timer, forwards key presses and the surface's mouse moves (those over the
+/// other monitors' windows too) to TForm1 and implements these calls.
 class TForm1View {
   public:
     virtual ~TForm1View() = default;
@@ -68,10 +68,11 @@ class TForm1 {
     void FormCreate();
     /// Any key: re-enters full screen when the surface is lost, else tries to end the run.
     void FormKeyDown();
-    /// A pointer message over the surface at (`x`, `y`) in its client coordinates. One at the
-    /// position of the last is no movement and is left out: the system also sends one when the
-    /// window under a resting pointer changes, as when the host's password dialog closes. The
-    /// end threshold itself is measured on the screen's cursor position.
+    /// A pointer message over the surface, or over the window that shows the surface on another
+    /// monitor, at (`x`, `y`) in the surface's client coordinates. One at the position of the
+    /// last is no movement and is left out: the system also sends one when the window under a
+    /// resting pointer changes, as when the host's password dialog closes. The end threshold
+    /// itself is measured on the screen's cursor position.
     void DXDrawMouseMove(int32_t x, int32_t y);
     /// One frame (see the shared frame handler); LagCount is not used.
     void DXTimerTimer(TCustomDXTimer* sender, int32_t lagCount);

@@ -32,6 +32,8 @@ TForm1Window::TForm1Window(EngineState& engine) {
     dxDraw_ = std::make_unique<TDXDraw>(window_.get());
     dxTimer_ = std::make_unique<TDXTimer>(window_.get());
     form_ = std::make_unique<TForm1>(engine, *this);
+    // Movements over the other monitors' windows count as movements over the surface.
+    dxDraw_->OnMouseMove = [this](int x, int y) { form_->DXDrawMouseMove(x, y); };
     dxTimer_->Begin();
     form_->FormCreate();
 }

@@ -65,33 +65,7 @@ echo "   ended $(($(now_ms) - begin)) ms after the movement"
 echo "ok [$case_name]"
 
 # ---- The host's password check ----
-system32=$WINEPREFIX/drive_c/windows/system32
-calls_log=$work/calls.log
-FAKE_PASSWORD_LOG=$(winepath -w "$calls_log" 2>/dev/null | tr -d '\r')
-export FAKE_PASSWORD_LOG
-calls() { tr -d '\r' 2>/dev/null <"$calls_log" || true; }
-show_logs() {
-    show_file "$work/case/vennora.err" vennora
-    show_file "$calls_log" calls
-}
-asked() { (($(calls | grep -c '^VerifyScreenSavePwd') >= $1)); }
-answered() { (($(calls | grep -c '^unload PASSWORD.CPL') >= $1)); }
-
-# Starts a password case: the fake library in the system folder or not ("present", "absent"),
-# "ScreenSaveUsePassword" as a number (as the display settings store it), the library's answers,
-# an empty log.
-start_password_case() {
-    case_name=$1
-    if [[ $2 == present ]]; then
-        cp "$fixtures/PASSWORD.CPL" "$system32/password.cpl"
-    else
-        rm -f "$system32/password.cpl"
-    fi
-    wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_DWORD /d "$3" /f \
-        >/dev/null 2>&1 || fail "cannot set ScreenSaveUsePassword"
-    export FAKE_PASSWORD_ANSWERS=$4
-    rm -f "$calls_log"
-}
+log_password_calls
 
 # The log of `count` verifications, all with the same owner, each seeing the cursor shown and
 # the saver's window "Full" with the screen-saver flag set.

@@ -85,30 +85,69 @@ expect_window_gone_within() {
 }
 
 # Starts an X server of the given size (e.g. 640x480) on a free display, waits until it takes
-# clients and exports DISPLAY. The display is drawn at random from :100 to :999 rather than
-# the first free one, which every run on the machine reaches for at once; a number that proves
-# taken is drawn again. With -noreset the server does not reset when its last client leaves: a
-# program that connected just then was refused.
+# clients and exports DISPLAY. With -noreset the server does not reset when its last client
+# leaves: a program that connected just then was refused.
 start_xvfb() {
-    local display try
+    start_x_server Xvfb -screen 0 "${1}x24" -nolisten tcp -noreset
+    xvfb_pid=$x_server_pid
+}
+
+# Starts an X server program with its arguments after the display number, waits until it takes
+# clients, exports DISPLAY and sets x_server_pid. The display is drawn at random from :100 to
+# :999 rather than the first free one, which every run on the machine reaches for at once; a
+# number that proves taken is drawn again.
+start_x_server() {
+    local display try ready=$work/display.$1
     for try in 1 2 3 4 5 6 7 8 9 10; do
         display=$((100 + RANDOM % 900))
         [[ ! -e /tmp/.X$display-lock && ! -e /tmp/.X11-unix/X$display ]] || continue
-        : >"$work/display"
-        Xvfb ":$display" -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset \
-            3>"$work/display" 2>/dev/null &
-        xvfb_pid=$!
-        wait_for xvfb_ready || fail "Xvfb did not start"
-        if [[ -s $work/display ]]; then
+        : >"$ready"
+        "$1" ":$display" -displayfd 3 "${@:2}" 3>"$ready" 2>/dev/null &
+        x_server_pid=$!
+        wait_for x_server_ready "$ready" || fail "$1 did not start"
+        if [[ -s $ready ]]; then
             export DISPLAY=:$display
             return
         fi
-        wait "$xvfb_pid" 2>/dev/null || true
+        wait "$x_server_pid" 2>/dev/null || true
     done
     fail "no free X display after $try tries"
 }
 # Whether the X server just started takes clients, or has ended.
-xvfb_ready() { [[ -s $work/display ]] || ended "$xvfb_pid"; }
+x_server_ready() { [[ -s $1 ]] || ended "$x_server_pid"; }
+
+# Splits the case's X screen of 2048 x 768 into two monitors of 1024 x 768 side by side, as
+# RandR reports them to toolkits; the one named (left or right) is the primary one.
+split_into_two_monitors() {
+    local left=left right=right
+    if [[ $1 == left ]]; then
+        left="*left"
+    else
+        right="*right"
+    fi
+    { xrandr --setmonitor "$left" 1024/271x768/203+0+0 screen &&
+        xrandr --setmonitor "$right" 1024/271x768/203+1024+0 none; } >/dev/null 2>&1 ||
+        fail "xrandr cannot define two monitors"
+    [[ $(xrandr --listmonitors | head -1) == "Monitors: 2" ]] ||
+        fail "not two monitors: $(xrandr --listmonitors)"
+}
+
+# The two monitors' areas of such a screen.
+left_monitor=1024x768+0+0
+right_monitor=1024x768+1024+0
+
+# Whether both monitors show the same picture at once: the whole screen taken in one shot, its
+# halves compared. A shot may fall between the two monitors' paints of a frame: poll it.
+same_on_both_monitors() {
+    screenshot "$work/both.png" 2>/dev/null &&
+        convert "$work/both.png" -crop "$left_monitor" +repage "$work/left.png" &&
+        convert "$work/both.png" -crop "$right_monitor" +repage "$work/right.png" &&
+        shows_picture "$work/left.png" &&
+        [[ $(differing_pixels "$work/left.png" "$work/right.png") == 0 ]]
+}
+
+# Whether each monitor shows a new picture, one after the other.
+both_monitors_change() { picture_changes "$left_monitor" 0 && picture_changes "$right_monitor" 0; }
 
 # Starts a case: names it and gives it fresh, private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 # under $work/case, with none of the variables that cases set for vennora; with a screen size
@@ -183,6 +222,12 @@ window_shown() {
 }
 
 no_visible_window() { [[ -z $(visible_window "$1") ]]; }
+
+# A window's place on the screen and size, as "x y width height".
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
 
 # Takes a screenshot of the whole screen, or only of an area (WxH+X+Y).
 screenshot() {

@@ -72,8 +72,7 @@ asked() {
 
 start_saver_case "covers the screen, animates and writes the first-run settings"
 start_saver /s
-geometry=$(xwininfo -id "$saver_window" | awk '/Absolute upper-left X/ {x=$NF}
-    /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+geometry=$(window_geometry "$saver_window")
 [[ $geometry == "0 0 $screen_width $screen_height" ]] ||
     fail "window at $geometry, not over the whole screen"
 expect_cursor blank "while running"

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
@@ -257,33 +258,47 @@ class TwoScreens : public testing::Test {
     QApplication app{argc, argv};
 };
 
-TEST_F(TwoScreens, FullScreenFillsThePrimaryAndBlacksOutTheOthers) {
+TEST_F(TwoScreens, FullScreenFillsThePrimaryAndShowsTheSameFrameOnTheOthers) {
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     QWidget form;
     auto* draw = new TDXDraw(&form);
+    std::vector<QPoint> moves;
+    draw->OnMouseMove = [&moves](int x, int y) { moves.emplace_back(x, y); };
     draw->Options.Include(doFullScreen);
     draw->Options.Include(doStretch);
     draw->Display.Width = 800;
     draw->Display.Height = 600;
     draw->Initialize();
     EXPECT_EQ(form.geometry(), QRect(0, 0, 800, 600));
-    std::vector<QWidget*> blackWindows;
+    std::vector<QWidget*> otherWindows;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != &form && window->isVisible()) {
-            blackWindows.push_back(window);
+            otherWindows.push_back(window);
         }
     }
-    ASSERT_EQ(blackWindows.size(), 1u);
-    EXPECT_EQ(blackWindows[0]->geometry(), QRect(800, 0, 640, 480));
-    const QImage black = blackWindows[0]->grab().toImage();
-    EXPECT_EQ(black.pixel(320, 240) & 0xFFFFFF, 0u);
+    ASSERT_EQ(otherWindows.size(), 1u);
+    QWidget& other = *otherWindows[0];
+    EXPECT_EQ(other.geometry(), QRect(800, 0, 640, 480));
+    EXPECT_EQ(other.grab().toImage().pixel(320, 240) & 0xFFFFFF, 0u) << "black before a frame";
 
-    // The whole logical screen is drawn, at the screen's density.
+    // The whole logical screen is drawn, at the screen's density; the other screen shows the
+    // same frame stretched over its own size.
     draw->setGeometry(form.rect());
     draw->LoadImage(PatternImage(40, 30));
     const QImage shown = draw->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(1600, 1200));
     EXPECT_EQ(shown.pixel(1599, 1199) & 0xFFFFFF, PatternColor(39, 29));
+    const QImage mirrored = other.grab().toImage();
+    ASSERT_EQ(mirrored.size(), QSize(640, 480));
+    for (const QPoint& at : {QPoint(0, 0), QPoint(16 * 5, 16 * 3), QPoint(639, 479)}) {
+        EXPECT_EQ(mirrored.pixel(at) & 0xFFFFFF, PatternColor(at.x() / 16, at.y() / 16)) << at.x();
+    }
+
+    // A pointer movement over the other screen reaches the surface in the surface's coordinates.
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 50), QPointF(900, 50), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&other, &move);
+    EXPECT_EQ(moves, std::vector<QPoint>{QPoint(900, 50)});
 
     draw->Finalize();
     for (QWidget* window : QApplication::topLevelWidgets()) {
