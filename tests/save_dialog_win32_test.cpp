@@ -16,6 +16,7 @@
 #include "platform/dpi.h"
 #include "tests/form_test_support.h"
 #include "tests/registry_sandbox.h"
+#include "tests/window_captions_win32.h"
 
 namespace {
 
@@ -117,12 +118,6 @@ HWND ShownDialog() {
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&found));
     return found;
-}
-
-std::string Text(HWND window) {
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 std::vector<std::string> Items(HWND list) {
@@ -268,25 +263,6 @@ class SaveDialogWindows : public ::testing::Test {
     FakeTimer timer_;
 };
 
-/// The controls' text widths in their fonts, against their client widths: none is cut off.
-void ExpectNoClippedText(HWND dialog, int dpi) {
-    for (int id : {SaveDialogStaticText1Id, SaveDialogOKBtnId, SaveDialogCancelBtnId}) {
-        const HWND control = GetDlgItem(dialog, id);
-        const std::string text = Text(control);
-        const HDC dc = GetDC(control);
-        const HGDIOBJ before =
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, before);
-        ReleaseDC(control, dc);
-        RECT client{};
-        GetClientRect(control, &client);
-        EXPECT_LE(extent.cx, client.right) << text << " at " << dpi << " dpi";
-        EXPECT_LE(extent.cy, client.bottom) << text << " at " << dpi << " dpi";
-    }
-}
-
 // Opened at the screen's 96 dpi, then moved (as the system tells it) to a monitor at 150 %:
 // every length of the tables half as long again.
 TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScale) {
@@ -348,7 +324,9 @@ TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScal
             EXPECT_EQ(look.lfHeight, -scaled(16)) << id << " at " << dpi;
             EXPECT_EQ(look.lfWeight, FW_BOLD) << id;
         }
-        ExpectNoClippedText(dialog, dpi);
+        for (int id : {SaveDialogStaticText1Id, SaveDialogOKBtnId, SaveDialogCancelBtnId}) {
+            ExpectCaptionFits(GetDlgItem(dialog, id), 0, dpi);
+        }
         EXPECT_NE(
             GetWindowLongA(GetDlgItem(dialog, SaveDialogOKBtnId), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
         EXPECT_EQ(

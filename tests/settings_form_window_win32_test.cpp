@@ -12,14 +12,9 @@
 #include "engine/engine_state.h"
 #include "platform/dpi.h"
 #include "tests/registry_sandbox.h"
+#include "tests/window_captions_win32.h"
 
 namespace {
-
-std::string Text(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 RECT PlaceInParent(HWND control) {
     RECT place{};
@@ -28,34 +23,12 @@ RECT PlaceInParent(HWND control) {
     return place;
 }
 
-/// The caption's extent in the font the control was given.
-SIZE CaptionExtent(HWND control) {
-    const std::string text = Text(control);
-    const HDC dc = GetDC(control);
-    const HGDIOBJ before =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, before);
-    ReleaseDC(control, dc);
-    return extent;
-}
-
 void ExpectPlace(HWND control, const ControlPlace& at, int dpi) {
     const RECT place = PlaceInParent(control);
     EXPECT_EQ(place.left, ScaleToDpi(at.Left, dpi)) << Text(control) << " at " << dpi;
     EXPECT_EQ(place.top, ScaleToDpi(at.Top, dpi)) << Text(control) << " at " << dpi;
     EXPECT_EQ(place.bottom - place.top, ScaleToDpi(at.Height, dpi))
         << Text(control) << " at " << dpi;
-}
-
-/// The caption, after `lead` pixels (a check box's box and gap), fits the control.
-void ExpectCaptionFits(HWND control, int lead, int dpi) {
-    RECT client{};
-    GetClientRect(control, &client);
-    const SIZE extent = CaptionExtent(control);
-    EXPECT_LE(lead + extent.cx, client.right) << Text(control) << " at " << dpi;
-    EXPECT_LE(extent.cy, client.bottom) << Text(control) << " at " << dpi;
 }
 
 class FindCaption {
