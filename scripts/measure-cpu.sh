@@ -3,20 +3,24 @@
 # size, with the first-run settings, lets it settle, then reads its processor time from /proc
 # over the given seconds. Prints the cores it used, in total and by thread.
 #
-# Usage: scripts/measure-cpu.sh [SIZE] [SECONDS] [VENNORA]
-#   SIZE     the screen, WIDTHxHEIGHT (default: 1920x1080)
-#   SECONDS  how long to measure (default: 10)
-#   VENNORA  the program (default: build/vennora, built by ./run.sh)
+# Usage: scripts/measure-cpu.sh [SIZE] [SECONDS] [VENNORA] [MONITORS]
+#   SIZE      the screen, WIDTHxHEIGHT (default: 1920x1080)
+#   SECONDS   how long to measure (default: 10)
+#   VENNORA   the program (default: build/vennora, built by ./run.sh)
+#   MONITORS  1, or 2 for the screen split into two RandR monitors side by side, the left one
+#             primary (default: 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 size=${1:-1920x1080}
 seconds=${2:-10}
 vennora=${3:-build/vennora}
-for tool in "$vennora" Xvfb xdpyinfo xdotool; do
+monitors=${4:-1}
+for tool in "$vennora" Xvfb xdpyinfo xdotool xrandr; do
     command -v "$tool" >/dev/null || { echo "measure-cpu: $tool not found (./run.sh, scripts/deps.sh)" >&2; exit 1; }
 done
 [[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "measure-cpu: size must be WIDTHxHEIGHT" >&2; exit 2; }
+[[ $monitors == [12] ]] || { echo "measure-cpu: monitors must be 1 or 2" >&2; exit 2; }
 
 work=$(mktemp -d)
 pids=()
@@ -34,6 +38,13 @@ pids+=($!)
 export DISPLAY=:$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "measure-cpu: Xvfb did not start" >&2; exit 1; }
+if ((monitors == 2)); then
+    # Millimetres at 96 dpi; the saver's own window covers the primary (left) half.
+    half=$((${size%x*} / 2)) height=${size#*x}
+    xrandr --setmonitor '*left' "$half/$((half * 254 / 960))x$height/$((height * 254 / 960))+0+0" screen >/dev/null &&
+        xrandr --setmonitor right "$half/$((half * 254 / 960))x$height/$((height * 254 / 960))+$half+0" none >/dev/null ||
+        { echo "measure-cpu: xrandr cannot split the screen" >&2; exit 1; }
+fi
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
