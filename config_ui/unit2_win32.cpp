@@ -430,7 +430,7 @@ LRESULT TForm2Window::OnNotify(NMHDR& header) {
 void TForm2Window::OnDpiChanged(UINT dpi, LPARAM suggested) {
     // The system's rectangle gives the place; the size is the form's own at the new scale.
     dpi_ = dpi;
-    TakeSuggestedRect(window_.get(), suggested);
+    MoveToSuggestedPlace(window_.get(), suggested);
     const SIZE size = FormSize();
     SetWindowPos(window_.get(), nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

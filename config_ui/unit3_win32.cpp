@@ -254,7 +254,7 @@ LRESULT TOKRightDlgWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         case WM_DPICHANGED:
             dpi_ = HIWORD(wParam);
-            TakeSuggestedRect(window_, lParam);
+            MoveToSuggestedPlace(window_, lParam);
             LayOut();
             return 0;
         case WM_CLOSE:

@@ -81,10 +81,10 @@ void CentreOnMonitor(HWND window, SIZE size) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TakeSuggestedRect(HWND window, LPARAM suggested) {
+void MoveToSuggestedPlace(HWND window, LPARAM suggested) {
     const RECT& place = *reinterpret_cast<const RECT*>(suggested);
-    SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, place.left, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HFONT MakeMessageFont(UINT dpi) {

@@ -19,8 +19,9 @@ RECT MonitorRectOf(HWND window);
 /// Places `window` centred on the monitor it is on, at `size`.
 void CentreOnMonitor(HWND window, SIZE size);
 
-/// Moves and sizes `window` to the rectangle WM_DPICHANGED proposes (its lParam).
-void TakeSuggestedRect(HWND window, LPARAM suggested);
+/// Moves `window` to the place of the rectangle WM_DPICHANGED proposes (its lParam). The size
+/// is the window's own to set: the proposed one only scales the old size, rounded its own way.
+void MoveToSuggestedPlace(HWND window, LPARAM suggested);
 
 /// The message font of the system, with its height for `dpi`: what dialogs write in.
 HFONT MakeMessageFont(UINT dpi);
