@@ -11,6 +11,11 @@
 // keeps one copy of such a function for the whole program, which could be this set's. The
 // only code shared with the rest is called through declarations (EvaluateExactPoint,
 // ExactEnvelope, PlaceExactPoint), compiled elsewhere for the baseline processor.
+//
+// No instruction of a wider set may run before the dispatch (pattern_kernels.cpp) has chosen
+// that set: a set's objects therefore hold no constructor and nothing run at start-up. Each
+// table is constant data (constinit), filled by the compiler; kernel_objects_test checks the
+// objects for constructors and .init_array/.ctors entries.
 
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
@@ -241,10 +246,11 @@ void SinCos(const double* x, int32_t count, double* sin, double* cos, double* bo
     }
 }
 
-/// This set's table.
-inline PatternKernels MakeKernels(const char* name) {
+/// This set's table: constant data, so that making it runs no code of this set (see above).
+/// The tags are fixed-size vectors, so MaxLanes is the number of lanes.
+constexpr PatternKernels MakeKernels(const char* name) {
     return {name,
-            static_cast<int>(hn::Lanes(LaneTag())),
+            static_cast<int>(hn::MaxLanes(LaneTag())),
             &SinCos,
             &Envelope,
             {&EvaluatePoints<patterns::Pattern1>, &EvaluatePoints<patterns::Pattern2>,

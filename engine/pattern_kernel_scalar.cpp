@@ -1,4 +1,4 @@
 // The generators' vector kernel for the scalar instruction set (flags in engine/CMakeLists.txt).
 #include "engine/pattern_kernel-inl.h"
 
-const PatternKernels KernelsScalar = kernels::HWY_NAMESPACE::MakeKernels("scalar");
+constinit const PatternKernels KernelsScalar = kernels::HWY_NAMESPACE::MakeKernels("scalar");
