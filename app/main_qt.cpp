@@ -13,6 +13,7 @@
 #include "app/usage.h"
 #include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
+#include "engine/pattern_kernels.h"
 #include "platform/error_box.h"
 #include "platform/host_x11.h"
 #include "platform/password.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             std::fputs(UsageText(UsageSystem::Linux).c_str(), stdout);
             return 0;
         case InfoRequest::Version:
-            std::fputs(VersionText().c_str(), stdout);
+            std::fputs(VersionText(FastestKernels()->Name).c_str(), stdout);
             return 0;
         case InfoRequest::None:
             break;

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/usage.h"
 #include "config_ui/unit2_win32.h"
+#include "engine/pattern_kernels.h"
 #include "platform/password.h"
 #include "platform/window_win32.h"
 #include "preview/preview_window_win32.h"
@@ -45,8 +46,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const InfoRequest info = FindInfoRequest(argc, argv);
     if (info != InfoRequest::None) {
         UseParentConsoleForOutput();
-        const std::string text =
-            info == InfoRequest::Help ? UsageText(UsageSystem::Windows) : VersionText();
+        const std::string text = info == InfoRequest::Help ? UsageText(UsageSystem::Windows)
+                                                           : VersionText(FastestKernels()->Name);
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         return 0;

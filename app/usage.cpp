@@ -96,6 +96,6 @@ std::string UsageText(UsageSystem system) {
     return text;
 }
 
-std::string VersionText() {
-    return std::string("vennora ") + VennoraVersion() + "\n";
+std::string VersionText(const char* kernels) {
+    return std::string("vennora ") + VennoraVersion() + "\nvector kernels: " + kernels + "\n";
 }

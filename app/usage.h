@@ -19,5 +19,6 @@ enum class UsageSystem { Linux, Windows };
 /// switch that program takes, each ending in a newline.
 std::string UsageText(UsageSystem system);
 
-/// "vennora <version>" and a newline.
-std::string VersionText();
+/// "vennora <version>", then "vector kernels: <name>" with the name of the instruction set the
+/// engine chose on this processor ("avx512", "avx2" or "scalar"), each line ending in a newline.
+std::string VersionText(const char* kernels);

@@ -52,8 +52,9 @@ for wanted in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
     grep -qF "$wanted" <<<"$manifest" || fail "the manifest lacks $wanted: $manifest"
 done
 
-output=$("$here/../scripts/wine-run.sh" "$scr" --version) || fail "--version exits with $?"
-[[ ${output%$'\r'} == "vennora $version" ]] || fail "--version printed \"$output\""
+output=$("$here/../scripts/wine-run.sh" "$scr" --version | tr -d '\r') || fail "--version exits with $?"
+[[ $output =~ ^"vennora $version"$'\n'"vector kernels: "(avx512|avx2|scalar)$ ]] ||
+    fail "--version printed \"$output\""
 usage=$("$here/../scripts/wine-run.sh" "$scr" --help | tr -d '\r') || fail "--help exits with $?"
 [[ $(head -1 <<<"$usage") == "Usage: vennora.scr [switch]" ]] || fail "--help printed \"$usage\""
 for switch in "/s (or none)" /c "/p <window>" "/a <window>" "--render FILE" "--width W" \

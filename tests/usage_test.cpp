@@ -124,8 +124,9 @@ TEST(UsageText, AlignsEachProgramsDescriptionsInOneColumn) {
     }
 }
 
-TEST(VersionText, NamesTheProgramAndTheProjectVersion) {
-    EXPECT_EQ(VersionText(), std::string("vennora ") + VennoraVersion() + "\n");
+TEST(VersionText, NamesTheProgramTheProjectVersionAndTheKernels) {
+    EXPECT_EQ(VersionText("avx2"),
+              std::string("vennora ") + VennoraVersion() + "\nvector kernels: avx2\n");
     const std::string version = VennoraVersion();
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
     EXPECT_NE(version.find_first_of("0123456789"), std::string::npos);

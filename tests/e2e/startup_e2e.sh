@@ -79,11 +79,13 @@ start_case "--version without a display names the program and its version"
 run_vennora -u DISPLAY -- --version
 ((code == 0)) || fail "exit code $code"
 [[ ! -s $work/case/vennora.err ]] || fail "output on stderr"
-grep -qxE 'vennora [0-9]+\.[0-9]+\.[0-9]+' "$work/case/vennora.out" ||
+head -1 "$work/case/vennora.out" | grep -qxE 'vennora [0-9]+\.[0-9]+\.[0-9]+' ||
     fail "not a version line: $(cat "$work/case/vennora.out")"
+sed -n 2p "$work/case/vennora.out" | grep -qxE 'vector kernels: (avx512|avx2|scalar)' ||
+    fail "no kernel line: $(cat "$work/case/vennora.out")"
 if [[ -n ${VENNORA_SOURCE_DIR:-} ]]; then
     version=$(sed -n 's/^project(vennora VERSION \([0-9.]*\) .*/\1/p' "$VENNORA_SOURCE_DIR/CMakeLists.txt")
-    grep -qx "vennora $version" "$work/case/vennora.out" || fail "not the project's version $version"
+    head -1 "$work/case/vennora.out" | grep -qx "vennora $version" || fail "not the project's version $version"
 fi
 end_case
 
