@@ -8,7 +8,7 @@ scripts/deps.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENNORA_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
 status=0
-(cd build-test && ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
+(cd build-test && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@") || status=$?
 scripts/build-windows.sh
 scripts/test-windows.sh "$@" || status=$?
 exit "$status"

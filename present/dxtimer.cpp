@@ -94,6 +94,7 @@ void TCustomDXTimer::Uninstall() {
 }
 
 void TCustomDXTimer::Check() {
+    WokenUp();
     if (!installed_ || !MayRun()) {
         Uninstall();
         return;

@@ -64,6 +64,9 @@ class TCustomDXTimer {
     virtual void WakeUpIn(uint32_t milliseconds) = 0;
     /// Withdraws the request.
     virtual void CancelWakeUp() = 0;
+    /// Called first in every Check, before the clock is read: a toolkit may note how late its
+    /// wake-up came.
+    virtual void WokenUp() {}
     /// Whether a modal loop holds the application; its idle time is not the main loop's, so the
     /// timer waits for it to end.
     virtual bool InModalLoop() const { return false; }

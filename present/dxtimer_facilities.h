@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "present/dxtimer.h"
 
@@ -38,7 +39,9 @@ class TimerFacilities {
 
 /// The frame timer on `TimerFacilities`: it reads the performance counter, and waits with the
 /// high-resolution timer, where the system has them, so that a 40 ms Interval gives 25 ticks a
-/// second even where the tick count and the window timer keep a 15.625 ms system tick.
+/// second even where the tick count and the window timer keep a 15.625 ms system tick. Its
+/// wake-ups come late by however long the system takes to run it; the timer learns that delay
+/// and aims each wait early by it, so that it wakes within the millisecond the tick is due.
 class TSystemDXTimer : public TCustomDXTimer {
   public:
     explicit TSystemDXTimer(std::unique_ptr<TimerFacilities> facilities);
@@ -46,11 +49,17 @@ class TSystemDXTimer : public TCustomDXTimer {
   protected:
     void WakeUpIn(uint32_t milliseconds) override;
     void CancelWakeUp() override;
+    void WokenUp() override;
 
   private:
-    /// The wait until the clock shows `milliseconds` more than now.
-    uint64_t MicrosecondsUntilClockShows(uint32_t milliseconds);
+    /// Arms the high-resolution timer to wake the timer once the clock shows `milliseconds`
+    /// more than now; false when the system has no such timer.
+    bool AimHighResolutionTimer(uint32_t milliseconds);
 
     std::unique_ptr<TimerFacilities> facilities_;
     uint64_t counterFrequency_;
+    /// The counter's reading at which the armed high-resolution timer should wake the timer.
+    std::optional<uint64_t> aimedAt_;
+    /// How late the high-resolution wake-ups come, in microseconds: a running mean.
+    std::optional<uint64_t> lateness_;
 };

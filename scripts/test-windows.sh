@@ -25,4 +25,4 @@ cleanup() {
 }
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$(nproc)" "$@"

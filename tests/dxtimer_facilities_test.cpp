@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,13 +20,15 @@ using Microseconds = uint64_t;
 constexpr Microseconds SystemTick = 15625;
 constexpr Microseconds Second = 1000000;
 constexpr uint64_t CounterFrequency = 10000000;
-/// How late the high-resolution timer expires.
+/// How late the high-resolution timer wakes the timer, unless a test says otherwise.
 constexpr Microseconds HighResolutionLatency = 500;
+/// One step of the timer's clock, the performance counter's milliseconds.
+constexpr Microseconds ClockStep = 1000;
 /// How long the frame handler works.
 constexpr Microseconds FrameWork = 12000;
 
 /// A default Windows machine: the tick count and the window timer move in system ticks, while a
-/// performance counter at 10 MHz and a high-resolution timer that expires half a millisecond late
+/// performance counter at 10 MHz and a high-resolution timer that wakes the timer Lateness late
 /// may be offered. Time stands still except where the run moves it.
 class SimulatedMachine final : public TimerFacilities {
   public:
@@ -44,7 +47,7 @@ class SimulatedMachine final : public TimerFacilities {
         if (!highResolutionTimer_) {
             return false;
         }
-        highResolutionDue_ = Now + microseconds + HighResolutionLatency;
+        highResolutionDue_ = Now + microseconds + Lateness;
         return true;
     }
     void SetWindowTimer(uint32_t milliseconds) override {
@@ -75,6 +78,8 @@ class SimulatedMachine final : public TimerFacilities {
     }
 
     Microseconds Now = 0;
+    /// How late the high-resolution timer wakes the timer.
+    Microseconds Lateness = HighResolutionLatency;
     /// The timer's last reading of its clock, in ms, and when it was taken.
     uint32_t LastReading = 0;
     Microseconds LastReadingAt = 0;
@@ -132,6 +137,15 @@ class TimerOnMachine {
         }
     }
 
+    /// Expects no two ticks checked in [from, to) further apart than `gap`.
+    void ExpectNoGapOver(Microseconds gap, Microseconds from, Microseconds to) const {
+        for (size_t i = 1; i < Ticks.size(); ++i) {
+            if (Ticks[i - 1].At >= from && Ticks[i].At < to) {
+                EXPECT_LE(Ticks[i].At - Ticks[i - 1].At, gap) << "tick " << i;
+            }
+        }
+    }
+
     SimulatedMachine* Machine;
     std::unique_ptr<TSystemDXTimer> Timer;
     std::vector<Tick> Ticks;
@@ -176,6 +190,45 @@ INSTANTIATE_TEST_SUITE_P(
                     MachineCase{"HighResolutionTimerOnly", false, true, 1000 / 46.875},
                     MachineCase{"Neither", false, false, 1000 / 62.5}),
     [](const testing::TestParamInfo<MachineCase>& info) { return info.param.Name; });
+
+class WithLateWakeUps : public testing::TestWithParam<Microseconds> {};
+
+// A loaded machine, or Wine, wakes the timer late: 25 ticks a second and at most a step of the
+// clock more than the Interval between two ticks all the same, from the first tick on.
+TEST_P(WithLateWakeUps, TicksAtTheIntervalAndNoLater) {
+    TimerOnMachine run(true, true);
+    run.Machine->Lateness = GetParam();
+    const Microseconds start = run.Machine->Now;
+    run.Machine->RunUntil(start + 12 * Second, *run.Timer);
+    EXPECT_NEAR(run.Rate(start + Second, 10 * Second), 25.0, 0.1);
+    run.ExpectNoGapOver(40 * 1000 + ClockStep, start, run.Machine->Now);
+    run.ExpectIntervalKept();
+    for (const Tick& tick : run.Ticks) {
+        EXPECT_EQ(tick.LagCount, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HighResolutionTimer, WithLateWakeUps,
+                         testing::Values(0, 500, 1000, 2000, 5000),
+                         [](const testing::TestParamInfo<Microseconds>& info) {
+                             return "Late" + std::to_string(info.param) + "us";
+                         });
+
+// When the delay changes, the aim follows it within a second: a shorter one wakes the timer
+// early, and it waits again rather than tick early.
+TEST(TSystemDXTimer, FollowsAChangingWakeUpDelay) {
+    TimerOnMachine run(true, true);
+    const Microseconds start = run.Machine->Now;
+    Microseconds from = start;
+    for (const Microseconds lateness : {5000, 0, 3000, 1000}) {
+        run.Machine->Lateness = lateness;
+        run.Machine->RunUntil(from + 3 * Second, *run.Timer);
+        EXPECT_NEAR(run.Rate(from + Second, 2 * Second), 25.0, 0.5) << lateness;
+        run.ExpectNoGapOver(40 * 1000 + ClockStep, from + Second, from + 3 * Second);
+        from += 3 * Second;
+    }
+    run.ExpectIntervalKept();
+}
 
 TEST(TSystemDXTimer, AfterASlowFrameTicksOnceWithItsLagAndThenKeepsTheRate) {
     TimerOnMachine run(true, true);

@@ -52,17 +52,27 @@ echo "ok [$case_name]"
 log_password_calls
 start_password_case "while the password dialog is open, movements over the second monitor ask nothing" \
     present 1 01
-export FAKE_PASSWORD_DIALOG_MS=3000
+keep_password_dialog_open
 start_saver
 xdotool mousemove 1510 300
-wait_for window_shown '^Vennora password$' || fail "a movement of 10 pixels did not ask"
+wait_for password_dialog_shown || fail "a movement of 10 pixels did not ask"
 xdotool mousemove 1530 320 mousemove 1560 340
-window_shown '^Vennora password$' || fail "the dialog closed before the movements were made"
+# The dialog's loop has handed the last movement to the saver's window over the second monitor
+# (or the saver asked again from within it).
+moved_or_asked_again() { dialog_passed_move 1560,340 || asked 2; }
+wait_for moved_or_asked_again || fail "the movements did not reach the saver's windows: $(calls)"
+[[ $(calls | grep -c '^VerifyScreenSavePwd') == 1 ]] ||
+    fail "movements while the dialog was open asked again: $(calls)"
+password_dialog_shown || fail "the dialog closed before the test released it"
+release_password_dialog
 wait_for answered 1 || fail "the password dialog did not close"
 expect_running "a refused password"
 [[ $(calls | grep -c '^VerifyScreenSavePwd') == 1 ]] ||
-    fail "movements while the dialog was open asked again: $(calls)"
+    fail "the dialog's closing asked again: $(calls)"
 xdotool mousemove 1600 340
 wait_for asked 2 || fail "a movement after the refusal did not ask again"
+wait_for password_dialog_shown || fail "the second verification shows no dialog"
+release_password_dialog
 expect_exit 0 "after the password was accepted"
+no_password_dialog
 echo "ok [$case_name]"

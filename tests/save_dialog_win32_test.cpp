@@ -14,6 +14,7 @@
 #include "config_ui/file_lists.h"
 #include "config_ui/unit3_win32.h"
 #include "platform/dpi.h"
+#include "tests/dpi_change_win32.h"
 #include "tests/form_test_support.h"
 #include "tests/registry_sandbox.h"
 #include "tests/window_captions_win32.h"
@@ -263,18 +264,20 @@ class SaveDialogWindows : public ::testing::Test {
     FakeTimer timer_;
 };
 
-// Opened at the screen's 96 dpi, then moved (as the system tells it) to a monitor at 150 %:
-// every length of the tables half as long again.
+// Opened at its monitor's scale, then moved (as the system tells it) to monitors at 125 %,
+// 150 %, 200 % and 100 % and back to its own: it goes where the system proposes, at the size of
+// its own layout, and every length of the tables scales with it.
 TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScale) {
+    const PerMonitorAware aware;
     StorePath(Folder());
     const HWND dialog = Open();
     EXPECT_EQ(Text(dialog), "Save Wallpaper");
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner_);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    RECT frame{};
-    GetWindowRect(dialog, &frame);
-    EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
-    EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    RECT made{};
+    GetWindowRect(dialog, &made);
+    EXPECT_NEAR((made.left + made.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((made.top + made.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
 
     struct Expected {
         int id;
@@ -290,12 +293,7 @@ TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScal
         {SaveDialogDirectoryListBox1Id, {8, 72, 153, 225}, nullptr},
         {SaveDialogFileListBox1Id, {160, 48, 305, 225}, nullptr},
     };
-    for (const int dpi : {96, 144}) {
-        if (dpi != 96) {
-            RECT suggested = frame;
-            SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                         reinterpret_cast<LPARAM>(&suggested));
-        }
+    const auto expectLayout = [&](int dpi) {
         const auto scaled = [dpi](int pixels) { return ScaleToDpi(pixels, dpi); };
         RECT client{};
         GetClientRect(dialog, &client);
@@ -337,7 +335,27 @@ TEST_F(SaveDialogWindows, ControlsSitAtTheirPlacesWithCaptionsAndFontsAtEachScal
             SendMessageA(GetDlgItem(dialog, SaveDialogFileListBox1Id), LB_GETITEMHEIGHT, 0, 0),
             scaled(13))
             << dpi;
+    };
+
+    const int own = static_cast<int>(GetDpiForWindow(dialog));
+    ASSERT_EQ(own, PrefixDpi()) << "the window is not made at the prefix's DPI";
+    expectLayout(own);
+    int previous = own;
+    size_t step = 0;
+    for (const int dpi : ScalesEndingAt(own)) {
+        const RECT suggested = SendDpiChanged(dialog, previous, dpi, ProposedPlaces[step++]);
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        EXPECT_EQ(frame.left, suggested.left) << dpi;
+        EXPECT_EQ(frame.top, suggested.top) << dpi;
+        expectLayout(dpi);
+        previous = dpi;
     }
+    // Back at the scale it was made for, it has the size it was made with.
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    EXPECT_EQ(frame.right - frame.left, made.right - made.left);
+    EXPECT_EQ(frame.bottom - frame.top, made.bottom - made.top);
 }
 
 TEST_F(SaveDialogWindows, OpensOnTheStoredFolderWithItsListsAndTheNextFreeName) {

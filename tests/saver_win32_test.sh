@@ -77,7 +77,8 @@ expect_asked() {
         expected+="load PASSWORD.CPL"$'\n'"VerifyScreenSavePwd $owner cursor 0"$'\n'
         expected+='owner "Full" saver running 1'$'\n'"unload PASSWORD.CPL"$'\n'
     done
-    [[ $(calls)$'\n' == "$expected" ]] || fail "the library's log is not $count verification(s):
+    # The dialog's own lines (movements it handed on) aside.
+    [[ $(calls | grep -v '^dialog ')$'\n' == "$expected" ]] || fail "the library's log is not $count verification(s):
 $(calls)"
 }
 
@@ -98,11 +99,13 @@ echo "ok [$case_name]"
 
 # A dialog that closes uncovers the saver under a pointer that has not moved: that asks nothing.
 start_password_case "a refused movement asks again on the next movement only" present 1 001
-export FAKE_PASSWORD_DIALOG_MS=300
+keep_password_dialog_open
 start_saver /s
 for round in 1 2; do
     xdotool mousemove $((300 + 10 * round)) 200
     wait_for asked "$round" || fail "movement $round did not ask for the password"
+    wait_for password_dialog_shown || fail "verification $round shows no dialog"
+    release_password_dialog
     # Without a window manager Wine takes up to 2 s to withdraw the closed window.
     wait_for answered "$round" || fail "the password dialog did not close"
     picture_changes 640x480+0+0 1000 && running ||
@@ -111,9 +114,11 @@ for round in 1 2; do
 done
 focus_window "$window_id"
 xdotool key space
+wait_for asked 3 || fail "the key press did not ask for the password"
+release_password_dialog
 expect_exit 0 "after the password was accepted"
 expect_asked 3
-unset FAKE_PASSWORD_DIALOG_MS
+no_password_dialog
 echo "ok [$case_name]"
 
 for setup in "password setting off|present 0" "password library absent|absent 1"; do

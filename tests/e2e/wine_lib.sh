@@ -67,6 +67,20 @@ log_password_calls() {
     export FAKE_PASSWORD_LOG
 }
 
+# The fake library's dialog window: with keep_password_dialog_open, each verification shows it
+# until the test calls release_password_dialog (the library removes the file as it closes).
+dialog_release=$work/dialog.release
+keep_password_dialog_open() {
+    rm -f "$dialog_release"
+    FAKE_PASSWORD_DIALOG_RELEASE=$(winepath -w "$dialog_release" 2>/dev/null | tr -d '\r')
+    export FAKE_PASSWORD_DIALOG_RELEASE
+}
+release_password_dialog() { touch "$dialog_release"; }
+no_password_dialog() { unset FAKE_PASSWORD_DIALOG_RELEASE; }
+password_dialog_shown() { [[ -n $(visible_window '^Vennora password$') ]]; }
+# Whether the open dialog has handed on a mouse movement to the pointer's place "X,Y".
+dialog_passed_move() { calls | grep -qx "dialog passed a mouse move at $1"; }
+
 # Starts a password case: the fake library in the system folder or not ("present", "absent"),
 # "ScreenSaveUsePassword" as a number (as the display settings store it), the library's answers,
 # an empty log.
