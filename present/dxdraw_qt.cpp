@@ -165,6 +165,9 @@ void TDXDraw::TakeFullScreen() {
 
 void TDXDraw::FollowScreens() {
     QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) {
+        return;  // Qt keeps a screen of its own while there is none
+    }
     window()->setGeometry(primary->geometry());
     std::vector<MonitorArea> shown;
     for (const OtherScreenWindow& screen : otherScreens_) {
@@ -205,27 +208,29 @@ void TDXDraw::FollowScreens() {
 
 void TDXDraw::WatchScreens() {
     screenWatch_ = std::make_unique<QObject>();
-    // Qt reports a change in steps (a screen added, the primary moved to it, the old one
-    // removed); the windows follow once the steps are taken.
-    const auto follow = [this] {
-        QTimer::singleShot(0, screenWatch_.get(), [this] { FollowScreens(); });
-    };
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, screenWatch_.get(),
-                     [this, follow](QScreen* screen) {
-                         WatchScreen(screen);
-                         follow();
-                     });
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, screenWatch_.get(), follow);
-    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, screenWatch_.get(), follow);
+    QObject* context = screenWatch_.get();
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, [this](QScreen* screen) {
+        WatchScreen(screen);
+        FollowScreensSoon();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context,
+                     [this] { FollowScreensSoon(); });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, context,
+                     [this] { FollowScreensSoon(); });
     for (QScreen* screen : QGuiApplication::screens()) {
         WatchScreen(screen);
     }
 }
 
 void TDXDraw::WatchScreen(QScreen* screen) {
-    QObject::connect(screen, &QScreen::geometryChanged, screenWatch_.get(), [this] {
-        QTimer::singleShot(0, screenWatch_.get(), [this] { FollowScreens(); });
-    });
+    QObject::connect(screen, &QScreen::geometryChanged, screenWatch_.get(),
+                     [this] { FollowScreensSoon(); });
+}
+
+void TDXDraw::FollowScreensSoon() {
+    // Qt reports a change in steps (a screen added, the primary moved to it, the old one
+    // removed); the windows follow once the steps are taken.
+    QTimer::singleShot(0, screenWatch_.get(), [this] { FollowScreens(); });
 }
 
 void TDXDraw::ReportWindows() {

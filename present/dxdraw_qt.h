@@ -71,9 +71,11 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     /// Places the form's window over the primary screen and one window over every other screen,
     /// keeping, moving, making or destroying them as the screens now stand.
     void FollowScreens();
-    /// Has FollowScreens run once Qt has taken in a change of the screens.
+    /// Has FollowScreens run whenever the screens change, until full screen ends.
     void WatchScreens();
     void WatchScreen(QScreen* screen);
+    /// Runs FollowScreens once Qt has taken in the change.
+    void FollowScreensSoon();
     void ReportWindows();
 
     /// BackSurface's image, made again whenever the pixels have moved.
