@@ -223,16 +223,12 @@ void TDXDraw::Resized() {
 
 void TDXDraw::TakeFullScreen() {
     FollowOtherMonitors();
-    CoverPrimaryMonitor();
-    SetForegroundWindow(window_);
-    SetFocus(window_);
-}
-
-void TDXDraw::CoverPrimaryMonitor() {
     // A frameless popup over the primary monitor, above every other window.
     SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                  GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
 }
 
 void TDXDraw::FollowOtherMonitors() {
@@ -265,7 +261,10 @@ void TDXDraw::MonitorsChanged() {
         return;
     }
     FollowOtherMonitors();
-    CoverPrimaryMonitor();
+    // Only the place changes: the style (disabled under a host's password dialog) and the
+    // activation stay as they are.
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                 GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE);
 }
 
 void TDXDraw::ReleaseFullScreen() {

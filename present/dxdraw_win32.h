@@ -59,8 +59,6 @@ class TDXDraw : public TDXDrawControl {
         OwnedWindow Window;
     };
 
-    /// Makes the window a frameless topmost popup over the primary monitor.
-    void CoverPrimaryMonitor();
     /// Keeps, moves, makes or destroys the other monitors' windows as the monitors now stand.
     void FollowOtherMonitors();
 
