@@ -82,8 +82,8 @@ void TDXDraw::Present() {
     // doWaitVBlank: the X11 raster back end offers no vertical-blank wait, so none is made.
     if (CanPresent()) {
         repaint();
-        for (const std::unique_ptr<QWidget>& screen : otherScreens_) {
-            screen->repaint();
+        for (const OtherScreenWindow& screen : otherScreens_) {
+            screen.Window->repaint();
         }
     }
 }
@@ -148,21 +148,12 @@ void TDXDraw::TakeFullScreen() {
     }
     // Without a window manager nothing sizes or activates the window: place it over the
     // primary screen (logical pixels, so a high-density screen is covered too) and activate it.
-    QScreen* primary = QGuiApplication::primaryScreen();
-    form->setGeometry(primary->geometry());
+    form->setGeometry(QGuiApplication::primaryScreen()->geometry());
     form->show();
     form->raise();
     form->activateWindow();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == primary) {
-            continue;
-        }
-        auto other =
-            std::make_unique<OtherScreen>(*this, Qt::Window | flags | Qt::WindowDoesNotAcceptFocus);
-        other->setGeometry(screen->geometry());
-        other->show();
-        otherScreens_.push_back(std::move(other));
-    }
+    WatchScreens();
+    FollowScreens();
     GrabInput();
     // A window manager may map the window later than asked; grab again once it has.
     QTimer::singleShot(200, this, [this] {
@@ -170,6 +161,90 @@ void TDXDraw::TakeFullScreen() {
             GrabInput();
         }
     });
+}
+
+void TDXDraw::FollowScreens() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) {
+        return;  // Qt keeps a screen of its own while there is none
+    }
+    window()->setGeometry(primary->geometry());
+    std::vector<MonitorArea> shown;
+    for (const OtherScreenWindow& screen : otherScreens_) {
+        shown.push_back(screen.Area);
+    }
+    std::vector<MonitorArea> present;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) {
+            const QRect area = screen->geometry();
+            present.push_back({area.x(), area.y(), area.width(), area.height()});
+        }
+    }
+    const MonitorWindowPlan plan = PlanMonitorWindows(shown, present);
+    std::vector<OtherScreenWindow> kept;
+    for (size_t i = 0; i < otherScreens_.size(); ++i) {
+        const MonitorWindowPlan::Step& step = plan.Steps[i];
+        if (step.Destroy) {
+            continue;
+        }
+        if (step.Move) {
+            otherScreens_[i].Area = step.To;
+            otherScreens_[i].Window->setGeometry(step.To.Left, step.To.Top, step.To.Width,
+                                                 step.To.Height);
+        }
+        kept.push_back(std::move(otherScreens_[i]));
+    }
+    const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                  Qt::WindowDoesNotAcceptFocus;
+    for (const MonitorArea& area : plan.Create) {
+        auto other = std::make_unique<OtherScreen>(*this, flags);
+        other->setGeometry(area.Left, area.Top, area.Width, area.Height);
+        other->show();
+        kept.push_back({area, std::move(other)});
+    }
+    otherScreens_ = std::move(kept);
+    ReportWindows();
+}
+
+void TDXDraw::WatchScreens() {
+    screenWatch_ = std::make_unique<QObject>();
+    QObject* context = screenWatch_.get();
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, [this](QScreen* screen) {
+        WatchScreen(screen);
+        FollowScreensSoon();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context,
+                     [this] { FollowScreensSoon(); });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, context,
+                     [this] { FollowScreensSoon(); });
+    for (QScreen* screen : QGuiApplication::screens()) {
+        WatchScreen(screen);
+    }
+}
+
+void TDXDraw::WatchScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, screenWatch_.get(),
+                     [this] { FollowScreensSoon(); });
+}
+
+void TDXDraw::FollowScreensSoon() {
+    // Qt reports a change in steps (a screen added, the primary moved to it, the old one
+    // removed); the windows follow once the steps are taken.
+    QTimer::singleShot(0, screenWatch_.get(), [this] { FollowScreens(); });
+}
+
+void TDXDraw::ReportWindows() {
+    if (!OnWindowsChanged) {
+        return;
+    }
+    std::vector<QWidget*> windows;
+    if (screenWatch_) {
+        windows.push_back(window());
+        for (const OtherScreenWindow& screen : otherScreens_) {
+            windows.push_back(screen.Window.get());
+        }
+    }
+    OnWindowsChanged(windows);
 }
 
 void TDXDraw::GrabInput() {
@@ -182,5 +257,7 @@ void TDXDraw::GrabInput() {
 void TDXDraw::ReleaseFullScreen() {
     releaseMouse();
     window()->releaseKeyboard();
+    screenWatch_.reset();
     otherScreens_.clear();
+    ReportWindows();
 }

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "present/dxdraw.h"
+#include "present/monitor_windows.h"
+
+class QScreen;
 
 /// The drawing surface. Full-screen use covers the whole primary screen with the widget's
 /// top-level window and shows the back surface over it as the paint plan says; every other
 /// screen gets a window of its own that shows the same back surface over that screen, and whose
-/// pointer movements count as movements over the surface. The display mode itself is never
-/// changed.
+/// pointer movements count as movements over the surface. While full screen lasts, the windows
+/// follow the screens as they come, go and change (see PlanMonitorWindows). The display mode
+/// itself is never changed.
 class TDXDraw : public QWidget, public TDXDrawControl {
     Q_OBJECT
 
@@ -33,6 +37,10 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     /// Called with the widget coordinates of every mouse movement over the surface, or over
     /// another screen's window in full-screen use.
     std::function<void(int x, int y)> OnMouseMove;
+
+    /// Called with the top-level windows that show the surface whenever they change in
+    /// full-screen use (the form's window first), and with none when full screen ends.
+    std::function<void(const std::vector<QWidget*>& windows)> OnWindowsChanged;
 
     /// Paints the back surface over the whole of `target` as the paint plan for its size says.
     void PaintOver(QWidget& target) const;
@@ -53,11 +61,29 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     void CreateBackSurface(int32_t width, int32_t height) override;
 
   private:
+    /// A window over a screen other than the primary one, and the area it covers.
+    struct OtherScreenWindow {
+        MonitorArea Area;
+        std::unique_ptr<QWidget> Window;
+    };
+
     void GrabInput();
+    /// Places the form's window over the primary screen and one window over every other screen,
+    /// keeping, moving, making or destroying them as the screens now stand.
+    void FollowScreens();
+    /// Has FollowScreens run whenever the screens change, until full screen ends.
+    void WatchScreens();
+    void WatchScreen(QScreen* screen);
+    /// Runs FollowScreens once Qt has taken in the change.
+    void FollowScreensSoon();
+    void ReportWindows();
 
     /// BackSurface's image, made again whenever the pixels have moved.
     mutable QImage backImage_;
     bool autoInitializeTried_ = false;
     /// In full-screen use, the windows over the screens other than the primary one.
-    std::vector<std::unique_ptr<QWidget>> otherScreens_;
+    std::vector<OtherScreenWindow> otherScreens_;
+    /// The context of the connections to the screens' signals: there exactly while full screen
+    /// is held.
+    std::unique_ptr<QObject> screenWatch_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,14 +42,16 @@ BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC /*dc*/, LPRECT /*area*/, LPA
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY) == 0) {
-        reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(info.rcMonitor);
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<MonitorArea>*>(monitors)->push_back(
+            {r.left, r.top, r.right - r.left, r.bottom - r.top});
     }
     return TRUE;
 }
 
 /// The areas of the monitors other than the primary one, in virtual-screen coordinates.
-std::vector<RECT> OtherMonitorAreas() {
-    std::vector<RECT> areas;
+std::vector<MonitorArea> OtherMonitorAreas() {
+    std::vector<MonitorArea> areas;
     EnumDisplayMonitors(nullptr, nullptr, AddOtherMonitor, reinterpret_cast<LPARAM>(&areas));
     return areas;
 }
@@ -88,7 +91,7 @@ LRESULT CALLBACK OtherMonitorProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-OwnedWindow CoverMonitor(const RECT& area, TDXDraw* surface) {
+OwnedWindow CoverMonitor(const MonitorArea& area, TDXDraw* surface) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = OtherMonitorProc;
@@ -97,9 +100,9 @@ OwnedWindow CoverMonitor(const RECT& area, TDXDraw* surface) {
     windowClass.lpszClassName = OtherMonitorClassName;
     RegisterClassA(&windowClass);  // fails harmlessly when already registered
     return OwnedWindow(CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                       OtherMonitorClassName, "", WS_POPUP | WS_VISIBLE, area.left,
-                                       area.top, area.right - area.left, area.bottom - area.top,
-                                       nullptr, nullptr, instance, surface));
+                                       OtherMonitorClassName, "", WS_POPUP | WS_VISIBLE, area.Left,
+                                       area.Top, area.Width, area.Height, nullptr, nullptr,
+                                       instance, surface));
 }
 
 LRESULT CALLBACK SurfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -166,9 +169,10 @@ void TDXDraw::Present() {
     if (const WindowDC dc(window_); dc.Get() != nullptr) {
         Paint(dc.Get());
     }
-    for (const OwnedWindow& monitor : otherMonitors_) {
-        if (const WindowDC dc(monitor.get()); dc.Get() != nullptr) {
-            PaintOver(monitor.get(), dc.Get());
+    for (const OtherMonitorWindow& monitor : otherMonitors_) {
+        const HWND window = monitor.Window.get();
+        if (const WindowDC dc(window); dc.Get() != nullptr) {
+            PaintOver(window, dc.Get());
         }
     }
 }
@@ -218,15 +222,49 @@ void TDXDraw::Resized() {
 }
 
 void TDXDraw::TakeFullScreen() {
-    for (const RECT& area : OtherMonitorAreas()) {
-        otherMonitors_.push_back(CoverMonitor(area, this));
-    }
+    FollowOtherMonitors();
     // A frameless popup over the primary monitor, above every other window.
     SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                  GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
+}
+
+void TDXDraw::FollowOtherMonitors() {
+    std::vector<MonitorArea> shown;
+    for (const OtherMonitorWindow& monitor : otherMonitors_) {
+        shown.push_back(monitor.Area);
+    }
+    const MonitorWindowPlan plan = PlanMonitorWindows(shown, OtherMonitorAreas());
+    std::vector<OtherMonitorWindow> kept;
+    for (size_t i = 0; i < otherMonitors_.size(); ++i) {
+        const MonitorWindowPlan::Step& step = plan.Steps[i];
+        if (step.Destroy) {
+            continue;  // the window goes with its owner
+        }
+        if (step.Move) {
+            otherMonitors_[i].Area = step.To;
+            SetWindowPos(otherMonitors_[i].Window.get(), HWND_TOPMOST, step.To.Left, step.To.Top,
+                         step.To.Width, step.To.Height, SWP_NOACTIVATE);
+        }
+        kept.push_back(std::move(otherMonitors_[i]));
+    }
+    for (const MonitorArea& area : plan.Create) {
+        kept.push_back({area, CoverMonitor(area, this)});
+    }
+    otherMonitors_ = std::move(kept);
+}
+
+void TDXDraw::MonitorsChanged() {
+    if (!FullScreen()) {
+        return;
+    }
+    FollowOtherMonitors();
+    // Only the place changes: the style (disabled under a host's password dialog) and the
+    // activation stay as they are.
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                 GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE);
 }
 
 void TDXDraw::ReleaseFullScreen() {

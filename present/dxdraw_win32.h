@@ -12,6 +12,7 @@
 
 #include "platform/window_win32.h"
 #include "present/dxdraw.h"
+#include "present/monitor_windows.h"
 
 /// The drawing surface of a window. Full-screen use makes the window a topmost popup covering
 /// the primary monitor and shows the back surface over it as the paint plan says, with
@@ -40,6 +41,9 @@ class TDXDraw : public TDXDrawControl {
     void MovedOver(HWND window, LPARAM position);
     /// The client area changed size: with AutoSize and outside full screen the surface follows.
     void Resized();
+    /// The monitors changed (WM_DISPLAYCHANGE): in full-screen use the window covers the primary
+    /// monitor again, and the other monitors' windows follow them (see PlanMonitorWindows).
+    void MonitorsChanged();
 
   protected:
     bool HasForm() const override;
@@ -49,9 +53,18 @@ class TDXDraw : public TDXDrawControl {
     bool FullScreenShown() const override;
 
   private:
+    /// A window over a monitor other than the primary one, and the area it covers.
+    struct OtherMonitorWindow {
+        MonitorArea Area;
+        OwnedWindow Window;
+    };
+
+    /// Keeps, moves, makes or destroys the other monitors' windows as the monitors now stand.
+    void FollowOtherMonitors();
+
     HWND window_;
     /// In full-screen use, the windows over the monitors other than the primary one.
-    std::vector<OwnedWindow> otherMonitors_;
+    std::vector<OtherMonitorWindow> otherMonitors_;
 };
 
 /// Makes a child window of `parent` at the given place (client coordinates of `parent`) to

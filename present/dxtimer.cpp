@@ -1,5 +1,6 @@
 // The frame timer's rules: no ticks closer than Interval, no catch-up, LagCount, frame rate,
-// and ticking only while enabled and, with ActiveOnly, while the application is active.
+// and ticking only while enabled, not resting and, with ActiveOnly, while the application is
+// active.
 #include "present/dxtimer.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ void TCustomDXTimer::SetApplicationActive(bool active) {
     }
 }
 
+void TCustomDXTimer::SetResting(bool resting) {
+    if (resting == resting_) {
+        return;  // a repeated report would otherwise put the next tick off
+    }
+    resting_ = resting;
+    Uninstall();
+    if (MayRun()) {
+        Install();
+    }
+}
+
 void TCustomDXTimer::Start(bool applicationActive) {
     applicationActive_ = applicationActive;
     if (MayRun()) {
@@ -74,7 +86,7 @@ void TCustomDXTimer::Start(bool applicationActive) {
 }
 
 bool TCustomDXTimer::MayRun() const {
-    return enabled_ && (applicationActive_ || !ActiveOnly);
+    return enabled_ && !resting_ && (applicationActive_ || !ActiveOnly);
 }
 
 void TCustomDXTimer::Install() {

@@ -1,5 +1,6 @@
 // The frame timer: calls its handler on the main thread at most once per Interval milliseconds,
-// only while the application is active when ActiveOnly is set, with no catch-up bursts. The
+// only while the application is active when ActiveOnly is set and while what it draws can be
+// seen, with no catch-up bursts. The
 // rules live here; each toolkit only wakes the timer up (Check) when it asks to be woken.
 #pragma once
 
@@ -47,9 +48,14 @@ class TCustomDXTimer {
     /// The application became active or inactive; with ActiveOnly ticking stops while it is
     /// inactive and starts again, with the reference reset, when it becomes active.
     void SetApplicationActive(bool active);
+    /// Nobody can see what the ticks would draw (the display asleep, every window covered), or
+    /// somebody can again. While resting it neither ticks nor asks to be woken; on resuming it
+    /// starts again with the reference reset, so the next tick comes within one Interval.
+    void SetResting(bool resting);
+    bool Resting() const { return resting_; }
     /// Ticks per second, measured over spans of at least one second.
     int32_t FrameRate() const { return state_.FrameRate; }
-    /// Whether ticking is installed (enabled, and active or not ActiveOnly).
+    /// Whether ticking is installed (enabled, not resting, and active or not ActiveOnly).
     bool Installed() const { return installed_; }
 
     /// The wake-up: ticks when one is due and asks to be woken for the next.
@@ -81,4 +87,5 @@ class TCustomDXTimer {
     bool enabled_ = true;
     bool installed_ = false;
     bool applicationActive_ = false;
+    bool resting_ = false;
 };

@@ -53,6 +53,7 @@ TForm1::TForm1(EngineState& engine, TForm1View& view) : engine_(engine), view_(v
     timer.OnTimer = [this](TCustomDXTimer* sender, int32_t lagCount) {
         DXTimerTimer(sender, lagCount);
     };
+    Watch.OnChange = [&timer](bool unseen) { timer.SetResting(unseen); };
 }
 
 TForm1::~TForm1() {

@@ -11,6 +11,7 @@
 
 #include "platform/cursor.h"
 #include "platform/password.h"
+#include "present/display_watch.h"
 
 struct EngineState;
 class TDIB;
@@ -61,6 +62,9 @@ class TForm1 {
     std::unique_ptr<TDIB> FrameImage;
     /// Where the pointer was when full screen was (re-)entered.
     POINT StartCursorPos{0, 0};
+    /// Whether anybody can see the saver; the toolkit reports the display's power state and its
+    /// windows' cover, and the frame timer rests while nothing can be seen.
+    DisplayWatch Watch;
 
     /// Start-up: settings, random choice, frame image, start phases, geometry, full screen,
     /// cursor position, the running flag, the hidden cursor. An error is shown through the view

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "platform/error_box.h"
+#include "present/display_watch_qt.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 
@@ -18,10 +19,16 @@ TForm1Window::TForm1Window(EngineState& engine)
     setAutoFillBackground(true);
     Form = std::make_unique<TForm1>(engine, *this);
     DXDraw->OnMouseMove = [this](int x, int y) { Form->DXDrawMouseMove(x, y); };
+    displayWatch_ = std::make_unique<DisplayWatchX11>(Form->Watch, nullptr);
+    DXDraw->OnWindowsChanged = [this](const std::vector<QWidget*>& windows) {
+        displayWatch_->Follow(windows);
+    };
     Form->FormCreate();
 }
 
 TForm1Window::~TForm1Window() {
+    DXDraw->OnWindowsChanged = nullptr;
+    displayWatch_.reset();
     Form.reset();
 }
 

@@ -12,6 +12,7 @@
 struct EngineState;
 class TDXDraw;
 class TDXTimer;
+class DisplayWatchX11;
 
 class TForm1Window : public QWidget, public TForm1View {
     Q_OBJECT
@@ -45,4 +46,6 @@ class TForm1Window : public QWidget, public TForm1View {
 
   private:
     std::optional<InputGrabsReleased> inputFree_;
+    /// Tells the form's watch whether the display sleeps and the windows are covered.
+    std::unique_ptr<DisplayWatchX11> displayWatch_;
 };

@@ -34,11 +34,13 @@ TForm1Window::TForm1Window(EngineState& engine) {
     form_ = std::make_unique<TForm1>(engine, *this);
     // Movements over the other monitors' windows count as movements over the surface.
     dxDraw_->OnMouseMove = [this](int x, int y) { form_->DXDrawMouseMove(x, y); };
+    displayPower_ = std::make_unique<DisplayPowerNotification>(window_.get(), form_->Watch);
     dxTimer_->Begin();
     form_->FormCreate();
 }
 
 TForm1Window::~TForm1Window() {
+    displayPower_.reset();
     form_.reset();
     dxTimer_.reset();
     dxDraw_.reset();
@@ -82,6 +84,14 @@ LRESULT TForm1Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SIZE:
             dxDraw_->Resized();
             return 0;
+        case WM_DISPLAYCHANGE:
+            dxDraw_->MonitorsChanged();
+            return 0;
+        case WM_POWERBROADCAST:
+            if (displayPower_ && displayPower_->HandleMessage(wParam, lParam)) {
+                return TRUE;
+            }
+            return DefWindowProcA(window_.get(), message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "present/display_watch_win32.h"
 #include "present/dxdraw_win32.h"
 #include "present/dxtimer_win32.h"
 #include "run/unit1.h"
@@ -45,6 +46,8 @@ class TForm1Window : public TForm1View {
     std::unique_ptr<TDXDraw> dxDraw_;
     std::unique_ptr<TDXTimer> dxTimer_;
     std::unique_ptr<TForm1> form_;
+    /// Tells the form's watch whether the display is off.
+    std::unique_ptr<DisplayPowerNotification> displayPower_;
 };
 
 /// The full-screen saver: its window and the message loop until the run ends. Returns the exit

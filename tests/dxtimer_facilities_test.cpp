@@ -1,7 +1,10 @@
 // The frame timer on a system's timing facilities, run on a simulated Windows machine whose tick
 // count and window timer keep the default 15.625 ms system tick: the clock and the wake-ups it
-// chooses give 25 ticks a second at a 40 ms Interval, within the timer's rules.
+// chooses give 25 ticks a second at a 40 ms Interval, within the timer's rules, and it rests
+// while nothing can be seen.
 #include "present/dxtimer_facilities.h"
+
+#include "present/display_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,77 @@ TEST(TSystemDXTimer, InactiveApplicationLeavesNoTimerArmedAndResumesAtTheRate) {
     EXPECT_EQ(run.Ticks[ticksBefore].Clock - reactivated, 40u);
     EXPECT_NEAR(run.Rate(start + 3 * Second, 2 * Second), 25.0, 0.5);
     run.ExpectIntervalKept();
+}
+
+/// What makes the picture unseen, as a system's adapter reports it to the watch.
+struct UnseenCase {
+    const char* Name;
+    void (*Hide)(DisplayWatch&);
+    void (*Show)(DisplayWatch&);
+};
+
+void PrintTo(const UnseenCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class WhileUnseen : public testing::TestWithParam<UnseenCase> {};
+
+// The watch drives the timer as the full-screen form connects them: while nothing can be seen no
+// timer stays armed (nothing wakes the program), and the first tick after comes one Interval after
+// the picture is seen again.
+TEST_P(WhileUnseen, TheTimerRestsWithNothingArmedAndResumesWithinOneInterval) {
+    TimerOnMachine run(true, true);
+    DisplayWatch watch;
+    watch.SetWindows({0x1200007, 0x1400003});
+    watch.OnChange = [&run](bool unseen) { run.Timer->SetResting(unseen); };
+    const Microseconds start = run.Machine->Now;
+    run.Machine->RunUntil(start + Second, *run.Timer);
+    GetParam().Hide(watch);
+    EXPECT_TRUE(run.Timer->Resting());
+    EXPECT_FALSE(run.Machine->Armed());
+    const size_t ticksBefore = run.Ticks.size();
+    run.Machine->RunUntil(start + 60 * Second, *run.Timer);
+    EXPECT_EQ(run.Ticks.size(), ticksBefore);
+    GetParam().Show(watch);
+    EXPECT_FALSE(run.Timer->Resting());
+    const uint32_t shown = run.Machine->LastReading;
+    run.Machine->RunUntil(start + 62 * Second, *run.Timer);
+    ASSERT_GT(run.Ticks.size(), ticksBefore);
+    EXPECT_EQ(run.Ticks[ticksBefore].Clock - shown, 40u);
+    EXPECT_NEAR(run.Rate(start + 60 * Second, 2 * Second), 25.0, 0.5);
+    run.ExpectIntervalKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayWatch, WhileUnseen,
+    testing::Values(UnseenCase{"DisplayAsleep", [](DisplayWatch& w) { w.SetDisplayAsleep(true); },
+                               [](DisplayWatch& w) { w.SetDisplayAsleep(false); }},
+                    UnseenCase{"EveryWindowCovered",
+                               [](DisplayWatch& w) {
+                                   w.SetWindowCovered(0x1200007, true);
+                                   w.SetWindowCovered(0x1400003, true);
+                               },
+                               [](DisplayWatch& w) { w.SetWindowCovered(0x1400003, false); }},
+                    UnseenCase{"CoveredWindowsOfAMonitorUnplugged",
+                               [](DisplayWatch& w) {
+                                   w.SetWindowCovered(0x1200007, true);
+                                   w.SetWindows({0x1200007});
+                               },
+                               [](DisplayWatch& w) {
+                                   w.SetWindows({0x1200007, 0x1600001});
+                               }}),
+    [](const testing::TestParamInfo<UnseenCase>& info) { return info.param.Name; });
+
+TEST(TSystemDXTimer, PartlyCoveredOrOneMonitorCoveredKeepsTicking) {
+    TimerOnMachine run(true, true);
+    DisplayWatch watch;
+    watch.SetWindows({1, 2});
+    watch.OnChange = [&run](bool unseen) { run.Timer->SetResting(unseen); };
+    watch.SetWindowCovered(1, true);
+    const Microseconds start = run.Machine->Now;
+    run.Machine->RunUntil(start + 2 * Second, *run.Timer);
+    EXPECT_FALSE(run.Timer->Resting());
+    EXPECT_NEAR(run.Rate(start, 2 * Second), 25.0, 0.5);
 }
 
 TEST(CounterReading, WholeMillisecondsWrappingAt32BitsAndMicrosecondsIntoTheLast) {

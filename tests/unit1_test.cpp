@@ -202,6 +202,21 @@ TEST_F(FullScreenForm, SetsUpTheSurfaceAndTimerAsStored) {
     EXPECT_EQ(view->surface.presented, 1);
 }
 
+TEST_F(FullScreenForm, TheTimerRestsWhileNothingCanBeSeen) {
+    Create();
+    view->timer.SetApplicationActive(true);
+    ASSERT_TRUE(view->timer.Installed());
+    form->Watch.SetDisplayAsleep(true);
+    EXPECT_FALSE(view->timer.Installed());
+    form->Watch.SetDisplayAsleep(false);
+    EXPECT_TRUE(view->timer.Installed());
+    form->Watch.SetWindows({7});
+    form->Watch.SetWindowCovered(7, true);
+    EXPECT_FALSE(view->timer.Installed());
+    form->Watch.SetWindowCovered(7, false);
+    EXPECT_TRUE(view->timer.Installed());
+}
+
 TEST_F(FullScreenForm, StartsRunningAtTheReportedSizeWithTheFirstRunSettings) {
     SetScreenMetrics(1024, 768, 32);
     Create();
