@@ -20,7 +20,9 @@ fi
 out=$root/build-package
 rm -rf "$out"
 mkdir -p "$out"
-work=$(mktemp -d "$out/.work.XXXXXX")
+# The same folder every time, so that the compiler cache serves the next run in this checkout.
+work=$out/.work
+mkdir "$work"
 trap 'rm -rf "$work"' EXIT
 
 # The Debian package, built in a copy of the tracked files (dpkg-buildpackage writes into the
