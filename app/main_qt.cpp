@@ -11,6 +11,7 @@
 #include "app/render_command.h"
 #include "app/startup.h"
 #include "app/usage.h"
+#include "app/xscreensaver_add.h"
 #include "config_ui/unit2_qt.h"
 #include "engine/engine_state.h"
 #include "engine/pattern_kernels.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
             return 0;
         case InfoRequest::None:
             break;
+    }
+    if (IsXScreenSaverAddCommand(argc, argv)) {
+        return RunXScreenSaverAdd(argc, argv, std::getenv("HOME"), XScreenSaverAppDefaults);
     }
     // A render needs no display: it runs before any toolkit object exists.
     if (IsRenderCommand(argc, argv)) {

@@ -40,6 +40,7 @@ constexpr SwitchLine Switches[] = {
     {"  --segment N", "segments 1..12", OnWindows},
     {"  --circle, --no-circle", "the wide 4:3 figure or the round one", OnBoth},
     {"  --random", "pattern and segments drawn at random (1..11)", OnBoth},
+    {"--xscreensaver-add", "add Vennora to XScreenSaver's programs in ~/.xscreensaver", OnLinux},
     {"--help", "show this text", OnBoth},
     {"--version", "show the version", OnBoth},
 };

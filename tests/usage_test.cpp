@@ -73,7 +73,7 @@ TEST(UsageText, ListsEachProgramsSwitchesOnALineOfTheirOwnWithTheirOptionsBelow)
         {UsageSystem::Linux,
          "Usage: vennora [switch]\n",
          {"/s (or none)", "/c", "/p <window>", "/a <window>", "--root", "--window-id <id>",
-          "--render FILE", "--help", "--version"},
+          "--render FILE", "--xscreensaver-add", "--help", "--version"},
          {"--speed N", "--blur N"},
          {"handle"}},
         {UsageSystem::Windows,

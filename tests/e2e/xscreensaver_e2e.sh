@@ -1,8 +1,10 @@
 #!/bin/bash
 # The saver under the real XScreenSaver daemon: a user whose ~/.xscreensaver lists
 # "vennora --root" gets the figure drawn and animating over the screen when the daemon blanks
-# it, and no vennora process is left once the daemon unblanks. The daemon runs no saver for
-# root, so as root the test runs it as the unprivileged user nobody.
+# it, and no vennora process is left once the daemon unblanks; `vennora --xscreensaver-add`
+# makes a new user's ~/.xscreensaver from XScreenSaver's defaults with Vennora in the list, which
+# the running daemon then starts. The daemon runs no saver for root, so as root the test runs it
+# as the unprivileged user nobody.
 set -euo pipefail
 
 : "${VENNORA:?}" "${VENNORA_SOURCE_DIR:?}"
@@ -115,4 +117,62 @@ daemon_pid=""
 if grep -E 'Sanitizer|runtime error:' "$work/daemon.log" >/dev/null; then
     fail "sanitizer report from vennora"
 fi
+end_case
+
+# The list of programs of a resource file (the resource named `key`), one entry a line, blanks
+# squeezed: read apart from the program's own reading of it.
+program_entries() {
+    awk -v key="$2" '
+        index($0, key ":") == 1 { on = 1; sub(/^[^:]*:/, "") }
+        on {
+            more = /\\$/
+            sub(/\\$/, ""); sub(/\\n[ \t]*$/, "")
+            gsub(/[ \t]+/, " "); sub(/^ /, ""); sub(/ $/, "")
+            if ($0 != "") print
+            if (!more) on = 0
+        }' "$1"
+}
+
+start_case "--xscreensaver-add makes the list from the defaults; the running daemon starts Vennora" 640x480
+defaults=/etc/X11/app-defaults/XScreenSaver
+home=$HOME
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+((${#as_user[@]})) && chown -R "$saver_uid:$saver_uid" "$home"
+in_session xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+daemon_pid=$!
+wait_for in_session xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+[[ ! -e $home/.xscreensaver ]] || fail "the daemon made ~/.xscreensaver itself"
+
+in_session vennora --xscreensaver-add >"$work/add.out" 2>&1 ||
+    { cat "$work/add.out" >&2; fail "--xscreensaver-add failed"; }
+grep -qF "Made $home/.xscreensaver from XScreenSaver's defaults" "$work/add.out" ||
+    fail "--xscreensaver-add does not say that it made the file: $(cat "$work/add.out")"
+# Every setting of the defaults is there as the user file writes it, and the list is the
+# defaults' list with Vennora at its end.
+while IFS= read -r line; do
+    grep -qxF -- "${line#\*}" "$home/.xscreensaver" || fail "the defaults' '$line' is missing"
+done < <(grep -E '^\*[A-Za-z]+:.*[^\\]$' "$defaults")
+expected=$( (program_entries "$defaults" '*programs' && echo '"Vennora" vennora --root'))
+[[ $(program_entries "$home/.xscreensaver" programs) == "$expected" ]] ||
+    fail "the list is not the defaults' with Vennora at its end:
+$(diff <(echo "$expected") <(program_entries "$home/.xscreensaver" programs))"
+
+before=$(stat -c '%i %Y %s' "$home/.xscreensaver")
+in_session vennora --xscreensaver-add >"$work/add.out" 2>&1 || fail "a second --xscreensaver-add failed"
+grep -q "already lists Vennora" "$work/add.out" || fail "the second run says: $(cat "$work/add.out")"
+[[ $(stat -c '%i %Y %s' "$home/.xscreensaver") == "$before" ]] || fail "the second run wrote the file"
+
+# The daemon's own list: its last program (counted from 1) is Vennora.
+count=$(program_entries "$home/.xscreensaver" programs | wc -l)
+in_session xscreensaver-command -select "$count" >/dev/null 2>&1 || fail "-select $count refused"
+wait_for saver_started || fail "the daemon did not start vennora as program $count"
+grep -q 'forked "vennora --root"' "$work/daemon.log" ||
+    fail "the daemon's log does not show vennora --root started"
+in_session xscreensaver-command -deactivate >/dev/null 2>&1 || fail "-deactivate refused"
+wait_for saver_gone || fail "vennora still runs after -deactivate: $(session_pids vennora)"
+in_session xscreensaver-command -exit >/dev/null 2>&1 || true
+wait_for ended "$daemon_pid" || fail "the daemon did not exit"
+wait "$daemon_pid" 2>/dev/null || true
+daemon_pid=""
 end_case
