@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libhwy-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
     xscreensaver libxml2-utils desktop-file-utils groff-base faketime x11-xserver-utils
+    pkgconf libxcb-shm0-dev libxcb-render0-dev
 )
 windows_packages=(
     cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libhwy-dev wine wine64
