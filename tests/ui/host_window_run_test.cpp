@@ -25,6 +25,7 @@
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
+#include "present/stretch.h"
 #include "settings/settings.h"
 
 namespace {
@@ -137,6 +138,15 @@ TEST_F(HostedSaver, StretchesTheFullScreenFigureOverTheHostsWindowAndFollowsItsS
     }
     EXPECT_EQ(first.pixel(0, 0), back.pixel(0, 0));
     EXPECT_EQ(first.pixel(319, 199), back.pixel(back.width() - 1, back.height() - 1));
+    // Every pixel, those whose centre lies on an edge included, by the stretch rule.
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            wrong += first.pixel(x, y) != back.pixel(StretchSource(x, 320, back.width()),
+                                                     StretchSource(y, 200, back.height()));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
     EXPECT_GT(nonBlack, 0) << "no figure";
 
     for (const QSize size : {QSize(1280, 1024), QSize(1, 1)}) {
