@@ -13,7 +13,8 @@
 #             primary (default: 1); two 3840 x 2160 monitors are SIZE 7680x2160 with 2
 #   BEFORE    a second program to measure turn about with VENNORA (default: none)
 #   ROUNDS    runs of each program (default: 1 without BEFORE, 3 with it)
-# Prints each run's cores (vennora, X server, total) and, over several runs, their medians.
+# Prints each run's cores (vennora, X server, total) and frame rate and, over several runs,
+# their medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,49 +77,55 @@ start_server() {
     fi
 }
 
-# One run of a program: writes "vennora-cores server-cores" into $work/run.
+# One run of a program: writes "vennora-cores server-cores frames-per-second" into $work/run.
+# A program that falls behind shows fewer frames, and so costs less than it would at full pace:
+# the frame rate it reports (VENNORA_DEBUG_FPS, once a second) is averaged over the same seconds.
 measure() {
     local program=$1
     start_server
     rm -rf "$work/config" "$work/runtime"
     mkdir -m 700 "$work/runtime"
-    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime "$program" /s &
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VENNORA_DEBUG_FPS=1 \
+        "$program" /s 2>"$work/stderr" &
     local saver=$!
     pids+=("$saver")
     timeout 30 xdotool search --sync --onlyvisible --pid "$saver" >/dev/null ||
         { echo "measure-cpu: $program showed no window" >&2; exit 1; }
     sleep 2  # past the first frames and the worker threads' start
-    local saver0 server0 saver1 server1
-    saver0=$(ticks "$saver") server0=$(ticks "$xvfb")
+    local saver0 server0 saver1 server1 line0
+    saver0=$(ticks "$saver") server0=$(ticks "$xvfb") line0=$(wc -l <"$work/stderr")
     sleep "$seconds"
     saver1=$(ticks "$saver") server1=$(ticks "$xvfb")
+    local fps
+    fps=$(tail -n +$((line0 + 1)) "$work/stderr" | head -n "$seconds" |
+        awk '/frames\/s/ { sum += $2; n++ } END { printf "%.1f", n ? sum / n : 0 }')
     kill -0 "$saver" 2>/dev/null || { echo "measure-cpu: $program ended early" >&2; exit 1; }
     stop_all
     awk -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v a=$((saver1 - saver0)) -v b=$((server1 - server0)) \
-        'BEGIN { printf "%.3f %.3f\n", a / hz / s, b / hz / s }' >"$work/run"
+        -v fps="$fps" 'BEGIN { printf "%.3f %.3f %s\n", a / hz / s, b / hz / s, fps }' >"$work/run"
 }
 
 what="vennora /s on an X screen of $size"
 ((monitors == 1)) || what+=" split into two monitors"
 echo "$what, ${seconds} s a run, cores (load before: $(cut -d' ' -f1-3 /proc/loadavg)):"
-printf '  %-40s %8s %8s %8s\n' program vennora "X server" total
+printf '  %-40s %8s %8s %8s %8s\n' program vennora "X server" total frames/s
 for round in $(seq "$rounds"); do
     for i in "${!programs[@]}"; do
         measure "${programs[$i]}"
         cat "$work/run" >>"$work/results.$i"
-        awk -v name="${programs[$i]}" '{ printf "  %-40s %8.3f %8.3f %8.3f\n", name, $1, $2, $1 + $2 }' "$work/run"
+        awk -v name="${programs[$i]}" '{ printf "  %-40s %8.3f %8.3f %8.3f %8.1f\n", name, $1, $2, $1 + $2, $3 }' "$work/run"
     done
 done
 if ((rounds > 1)); then
     echo "medians of $rounds runs (load after: $(cut -d' ' -f1-3 /proc/loadavg)):"
     for i in "${!programs[@]}"; do
         awk -v name="${programs[$i]}" '
-            { own[NR] = $1; server[NR] = $2; total[NR] = $1 + $2 }
+            { own[NR] = $1; server[NR] = $2; total[NR] = $1 + $2; fps[NR] = $3 }
             function median(a, n,   i, j, t) {
                 for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
                 return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
             }
-            END { printf "  %-40s %8.3f %8.3f %8.3f\n", name, median(own, NR), median(server, NR), median(total, NR) }' \
+            END { printf "  %-40s %8.3f %8.3f %8.3f %8.1f\n", name, median(own, NR), median(server, NR), median(total, NR), median(fps, NR) }' \
             "$work/results.$i"
     done
 fi
