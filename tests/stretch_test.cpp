@@ -127,8 +127,8 @@ TEST(ServerSpans, AreFewOnCommonScreens) {
     EXPECT_EQ(CheckSpans(800, 3840), 1u);
     EXPECT_EQ(CheckSpans(600, 2160), 1u);
     EXPECT_EQ(CheckSpans(600, 768), 1u);
-    EXPECT_LE(CheckSpans(800, 1366), 8u);
-    EXPECT_LE(CheckSpans(800, 1001), 16u);
+    EXPECT_EQ(CheckSpans(800, 1366), 2u);
+    EXPECT_LE(CheckSpans(800, 1001), 2u);
 }
 
 TEST(ServerSpans, OneTransformDoesNotServeEveryRatio) {
