@@ -13,8 +13,8 @@
 #             primary (default: 1); two 3840 x 2160 monitors are SIZE 7680x2160 with 2
 #   BEFORE    a second program to measure turn about with VENNORA (default: none)
 #   ROUNDS    runs of each program (default: 1 without BEFORE, 3 with it)
-# Prints each run's cores (vennora, X server, total) and frame rate and, over several runs,
-# their medians.
+# Prints each run's cores (vennora, X server, total), frame rate and processor time a frame (both
+# processes, ms) and, over several runs, their medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -108,24 +108,24 @@ measure() {
 what="vennora /s on an X screen of $size"
 ((monitors == 1)) || what+=" split into two monitors"
 echo "$what, ${seconds} s a run, cores (load before: $(cut -d' ' -f1-3 /proc/loadavg)):"
-printf '  %-40s %8s %8s %8s %8s\n' program vennora "X server" total frames/s
+printf '  %-40s %8s %8s %8s %8s %9s\n' program vennora "X server" total frames/s ms/frame
 for round in $(seq "$rounds"); do
     for i in "${!programs[@]}"; do
         measure "${programs[$i]}"
         cat "$work/run" >>"$work/results.$i"
-        awk -v name="${programs[$i]}" '{ printf "  %-40s %8.3f %8.3f %8.3f %8.1f\n", name, $1, $2, $1 + $2, $3 }' "$work/run"
+        awk -v name="${programs[$i]}" '{ printf "  %-40s %8.3f %8.3f %8.3f %8.1f %9.2f\n", name, $1, $2, $1 + $2, $3, ($3 > 0 ? 1000 * ($1 + $2) / $3 : 0) }' "$work/run"
     done
 done
 if ((rounds > 1)); then
     echo "medians of $rounds runs (load after: $(cut -d' ' -f1-3 /proc/loadavg)):"
     for i in "${!programs[@]}"; do
         awk -v name="${programs[$i]}" '
-            { own[NR] = $1; server[NR] = $2; total[NR] = $1 + $2; fps[NR] = $3 }
+            { own[NR] = $1; server[NR] = $2; total[NR] = $1 + $2; fps[NR] = $3; ms[NR] = $3 > 0 ? 1000 * ($1 + $2) / $3 : 0 }
             function median(a, n,   i, j, t) {
                 for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
                 return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
             }
-            END { printf "  %-40s %8.3f %8.3f %8.3f %8.1f\n", name, median(own, NR), median(server, NR), median(total, NR), median(fps, NR) }' \
+            END { printf "  %-40s %8.3f %8.3f %8.3f %8.1f %9.2f\n", name, median(own, NR), median(server, NR), median(total, NR), median(fps, NR), median(ms, NR) }' \
             "$work/results.$i"
     done
 fi
