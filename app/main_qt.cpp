@@ -18,6 +18,7 @@
 #include "platform/error_box.h"
 #include "platform/host_x11.h"
 #include "platform/password.h"
+#include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 #include "preview/preview_window_qt.h"
 #include "run/host_window_run_qt.h"
@@ -39,6 +40,8 @@ int RunFullScreen(QApplication& app) {
         });
         frameRateReport.start(1000);
     }
+    QTimer frameDump;
+    StartFrameDump(frameDump, *form.DXDraw, [&form] { return form.DXDraw->ServerStretches(); });
     return app.exec();
 }
 

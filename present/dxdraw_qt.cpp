@@ -1,17 +1,24 @@
-// The drawing surface on Qt: the back surface is shown as a 32-bit QImage over its pixels,
-// painted scaled (nearest neighbour, as a hardware stretch does) over the widget.
+// The drawing surface on Qt: in full-screen use on X11 the X server stretches the back surface
+// over the screens (nearest neighbour, as a hardware stretch does); elsewhere the back surface is
+// stretched here by the same rule and painted as a 32-bit QImage.
 #include "present/dxdraw_qt.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/error_box.h"
+#include "present/stretch.h"
+#include "present/xcb_presenter_x11.h"
 
 namespace {
 
@@ -23,9 +30,16 @@ class OtherScreen : public QWidget {
         : QWidget(nullptr, flags), surface_(surface) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
+        surface_.PrepareTarget(*this);
     }
+    ~OtherScreen() override { surface_.ForgetTarget(*this); }
+    OtherScreen(const OtherScreen&) = delete;
+    OtherScreen& operator=(const OtherScreen&) = delete;
 
   protected:
+    QPaintEngine* paintEngine() const override {
+        return surface_.ServerStretches() ? nullptr : QWidget::paintEngine();
+    }
     void paintEvent(QPaintEvent* /*event*/) override { surface_.PaintOver(*this); }
     void mouseMoveEvent(QMouseEvent* event) override {
         surface_.MovedOver(event->globalPosition());
@@ -94,22 +108,93 @@ void TDXDraw::CreateBackSurface(int32_t width, int32_t height) {
         throw CannotBeMade("Primary Surface");
     }
     TDXDrawControl::CreateBackSurface(width, height);
+    frameSent_ = false;
+}
+
+void TDXDraw::ClearSurface(uint32_t color) {
+    TDXDrawControl::ClearSurface(color);
+    frameSent_ = false;
+}
+
+void TDXDraw::LoadImage(const TDIB& image) {
+    TDXDrawControl::LoadImage(image);
+    frameSent_ = false;
+}
+
+QPaintEngine* TDXDraw::paintEngine() const {
+    return presenter_ ? nullptr : QWidget::paintEngine();
 }
 
 void TDXDraw::paintEvent(QPaintEvent* /*event*/) {
     PaintOver(*this);
 }
 
-void TDXDraw::PaintOver(QWidget& target) const {
+void TDXDraw::PaintOver(QWidget& target) {
+    if (!presenter_) {
+        PaintHere(target, PlanPaint(target.width(), target.height()));
+        return;
+    }
+    // The server's window is in device pixels.
+    const qreal ratio = target.devicePixelRatioF();
+    const auto width = static_cast<int32_t>(std::lround(target.width() * ratio));
+    const auto height = static_cast<int32_t>(std::lround(target.height() * ratio));
+    const PaintPlan plan = PlanPaint(width, height);
+    if (plan.DrawPicture && !frameSent_) {
+        const TBackSurface& back = Surface();
+        frameSent_ = presenter_->Upload(back.Pixels(), back.Width(), back.Height(),
+                                        static_cast<size_t>(back.Width()));
+    }
+    presenter_->Show(static_cast<uint32_t>(target.winId()), plan, width, height);
+}
+
+void TDXDraw::PaintHere(QWidget& target, const PaintPlan& plan) {
     QPainter painter(&target);
-    const PaintPlan plan = PlanPaint(target.width(), target.height());
     if (plan.FillBlack) {
         painter.fillRect(target.rect(), Qt::black);
     }
-    if (plan.DrawPicture) {
-        const SurfaceRect& t = plan.Target;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRect(t.Left, t.Top, t.Width, t.Height), BackSurface());
+    if (!plan.DrawPicture) {
+        return;
+    }
+    const SurfaceRect& t = plan.Target;
+    const TBackSurface& back = Surface();
+    if (t.Width == back.Width() && t.Height == back.Height()) {
+        painter.drawImage(QPoint(t.Left, t.Top), BackSurface());
+        return;
+    }
+    if (stretched_.width() != t.Width || stretched_.height() != t.Height) {
+        stretched_ = QImage(t.Width, t.Height, QImage::Format_RGB32);
+    }
+    if (stretched_.isNull()) {
+        return;
+    }
+    StretchNearest(back.Pixels(), back.Width(), back.Height(), static_cast<size_t>(back.Width()),
+                   reinterpret_cast<uint32_t*>(stretched_.bits()), t.Width, t.Height,
+                   static_cast<size_t>(stretched_.bytesPerLine()) / 4);
+    painter.drawImage(QPoint(t.Left, t.Top), stretched_);
+}
+
+void TDXDraw::UseServerStretch() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (presenter_ || x11 == nullptr) {
+        return;
+    }
+    presenter_ = XcbPresenter::Open(x11->connection(), static_cast<uint32_t>(window()->winId()));
+    PrepareTarget(*this);
+}
+
+void TDXDraw::PrepareTarget(QWidget& target) const {
+    if (presenter_) {
+        // Painted by the server alone: Qt keeps no backing store for it and never flushes one
+        // over the server's picture.
+        target.setAttribute(Qt::WA_NativeWindow);
+        target.setAttribute(Qt::WA_PaintOnScreen);
+        target.setAttribute(Qt::WA_NoSystemBackground);
+    }
+}
+
+void TDXDraw::ForgetTarget(QWidget& target) {
+    if (presenter_ && target.internalWinId() != 0) {
+        presenter_->Forget(static_cast<uint32_t>(target.internalWinId()));
     }
 }
 
@@ -141,6 +226,7 @@ void TDXDraw::showEvent(QShowEvent* event) {
 }
 
 void TDXDraw::TakeFullScreen() {
+    UseServerStretch();
     QWidget* form = window();
     const Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if ((form->windowFlags() & flags) != flags) {
@@ -260,4 +346,29 @@ void TDXDraw::ReleaseFullScreen() {
     screenWatch_.reset();
     otherScreens_.clear();
     ReportWindows();
+}
+
+void StartFrameDump(QTimer& timer, const TDXDraw& draw, std::function<bool()> serverStretches) {
+    const char* file = std::getenv("VENNORA_DEBUG_FRAME");
+    if (file == nullptr) {
+        return;
+    }
+    QObject::connect(
+        &timer, &QTimer::timeout,
+        [&draw, file, serverStretches = std::move(serverStretches), said = false]() mutable {
+            const QImage& frame = draw.BackSurface();
+            if (frame.isNull()) {
+                return;
+            }
+            if (!said) {
+                std::fprintf(stderr, "vennora: the frame is stretched by %s\n",
+                             serverStretches() ? "the X server" : "the program");
+                said = true;
+            }
+            const QString name = QString::fromLocal8Bit(file);
+            if (frame.save(name + ".new", "PNG")) {
+                std::rename((name + ".new").toLocal8Bit().constData(), file);
+            }
+        });
+    timer.start(100);
 }

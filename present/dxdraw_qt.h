@@ -14,6 +14,9 @@
 
 class QScreen;
 
+class QTimer;
+class XcbPresenter;
+
 /// The drawing surface. Full-screen use covers the whole primary screen with the widget's
 /// top-level window and shows the back surface over it as the paint plan says; every other
 /// screen gets a window of its own that shows the same back surface over that screen, and whose
@@ -44,10 +47,26 @@ class TDXDraw : public QWidget, public TDXDrawControl {
 
     /// Paints the back surface over the whole of `target` as the paint plan for its size says.
     void PaintOver(QWidget& target) const;
+    /// Paints the back surface over the whole of `target` as the paint plan for its size says:
+    /// through the X server when it stretches the frame, else stretched here by the same rule.
+    void PaintOver(QWidget& target);
+    /// Whether the X server stretches the frame (in full-screen use on X11 with MIT-SHM and
+    /// RENDER): then the surface's window and every other screen's are painted by the server
+    /// alone, never by Qt's backing store.
+    bool ServerStretches() const { return presenter_ != nullptr; }
+    /// Sets a window up for the way frames are shown: with the server stretching, a native
+    /// window that Qt never paints itself.
+    void PrepareTarget(QWidget& target) const;
+    /// `target` goes away: the server's picture of it is dropped.
+    void ForgetTarget(QWidget& target);
+
+    void ClearSurface(uint32_t color) override;
+    void LoadImage(const TDIB& image) override;
     /// A mouse movement to `global` (screen coordinates) over another screen's window.
     void MovedOver(QPointF global);
 
   protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,13 +96,28 @@ class TDXDraw : public QWidget, public TDXDrawControl {
     /// Runs FollowScreens once Qt has taken in the change.
     void FollowScreensSoon();
     void ReportWindows();
+    /// In full-screen use on X11: lets the server stretch the frame when it can.
+    void UseServerStretch();
+    /// The fallback: the back surface stretched by the stretch rule, then painted as it is.
+    void PaintHere(QWidget& target, const PaintPlan& plan);
 
     /// BackSurface's image, made again whenever the pixels have moved.
     mutable QImage backImage_;
     bool autoInitializeTried_ = false;
+    /// The server's stretch, when it does it; the frame it holds is stale after a change.
+    std::unique_ptr<XcbPresenter> presenter_;
+    bool frameSent_ = false;
+    /// The fallback's stretched picture, kept from frame to frame.
+    QImage stretched_;
     /// In full-screen use, the windows over the screens other than the primary one.
     std::vector<OtherScreenWindow> otherScreens_;
     /// The context of the connections to the screens' signals: there exactly while full screen
     /// is held.
     std::unique_ptr<QObject> screenWatch_;
 };
+
+/// When the environment variable VENNORA_DEBUG_FRAME names a file: writes `draw`'s back surface
+/// into it (PNG, replaced whole) every 100 ms through `timer`, and says once on stderr who
+/// stretches it over the screen, as `serverStretches` tells. For the tests that hold the screen
+/// to the stretch rule.
+void StartFrameDump(QTimer& timer, const TDXDraw& draw, std::function<bool()> serverStretches);

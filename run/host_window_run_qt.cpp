@@ -5,8 +5,9 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QCoreApplication>
-#include <QPainter>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -23,6 +24,8 @@
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
 #include "present/frame_handler.h"
+#include "present/stretch.h"
+#include "present/xcb_presenter_x11.h"
 #include "run/host_window_x11.h"
 #include "settings/settings.h"
 
@@ -76,6 +79,11 @@ HostWindowSaver::HostWindowSaver(EngineState& engine, HostSurface& host,
     };
 
     Reported([this] { FormCreate(); });
+    auto* x11 = qGuiApp == nullptr ? nullptr
+                                   : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && host_.ServerWindow() != 0) {
+        presenter_ = XcbPresenter::Open(x11->connection(), host_.ServerWindow());
+    }
     connect(watch_, &QTimer::timeout, this, &HostWindowSaver::WatchHost);
     watch_->start(HostWatchMilliseconds);
     WatchHost();
@@ -122,6 +130,14 @@ void HostWindowSaver::PutFrame() {
     if (!DXDraw->CanPresent() || hostState_.Width <= 0 || hostState_.Height <= 0) {
         return;
     }
+    const TBackSurface& back = DXDraw->Surface();
+    if (presenter_ && presenter_->Upload(back.Pixels(), back.Width(), back.Height(),
+                                         static_cast<size_t>(back.Width()))) {
+        presenter_->Show(host_.ServerWindow(),
+                         DXDraw->PlanPaint(hostState_.Width, hostState_.Height), hostState_.Width,
+                         hostState_.Height);
+        return;
+    }
     const QSize size(hostState_.Width, hostState_.Height);
     if (stretched_.size() != size) {
         stretched_ = QImage(size, QImage::Format_RGB32);
@@ -129,13 +145,9 @@ void HostWindowSaver::PutFrame() {
             throw std::runtime_error("Surface cannot be made");
         }
     }
-    {
-        // Nearest neighbour, independently in x and y, as the surface's own stretch does.
-        QPainter painter(&stretched_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(stretched_.rect(), DXDraw->BackSurface());
-    }
+    StretchNearest(back.Pixels(), back.Width(), back.Height(), static_cast<size_t>(back.Width()),
+                   reinterpret_cast<uint32_t*>(stretched_.bits()), size.width(), size.height(),
+                   static_cast<size_t>(stretched_.bytesPerLine()) / 4);
     host_.Put(stretched_);
 }
 
@@ -191,6 +203,8 @@ int RunHostWindow(uint32_t window, const SettingsForThisRun& forThisRun) {
         // The engine record's buffers are zero pages until the engine touches them.
         auto engine = std::make_unique<EngineState>();
         HostWindowSaver saver(*engine, *host, forThisRun);
+        QTimer frameDump;
+        StartFrameDump(frameDump, *saver.DXDraw, [&saver] { return saver.ServerStretches(); });
         if (!saver.HostGone()) {
             exitCode = QCoreApplication::exec();
         }

@@ -18,6 +18,7 @@ class TDXDraw;
 class TCustomDXTimer;
 class TDXTimer;
 class QTimer;
+class XcbPresenter;
 
 /// What a host's command line changes in the stored settings for this run only.
 using SettingsForThisRun = std::function<void(Settings&)>;
@@ -42,12 +43,16 @@ class HostSurface {
     virtual HostWindowState Query() = 0;
     /// Puts `picture` (32-bit RGB) at the window's top left corner.
     virtual void Put(const QImage& picture) = 0;
+    /// The window's id on the X server that Qt is connected to, for the server to stretch
+    /// frames into it directly; 0 when there is none.
+    virtual uint32_t ServerWindow() const { return 0; }
 };
 
 /// The figure of the full-screen saver, drawn into the host's window instead of a screen of its
 /// own. It shares the full-screen form's geometry, animation step and frame handler; its
 /// drawing surface is never shown but holds the back surface, which each frame stretches over
-/// the host's window. It neither hides the cursor nor sets the running flag nor reads input.
+/// the host's window by the stretch rule: the X server does it when it can, else the saver. It
+/// neither hides the cursor nor sets the running flag nor reads input.
 class HostWindowSaver : public QObject {
     Q_OBJECT
 
@@ -72,6 +77,8 @@ class HostWindowSaver : public QObject {
     bool HostGone() const { return hostGone_; }
     /// The host's window as last seen.
     const HostWindowState& Host() const { return hostState_; }
+    /// Whether the X server stretches the frames into the host's window.
+    bool ServerStretches() const { return presenter_ != nullptr; }
 
   private:
     void FormCreate();
@@ -86,7 +93,9 @@ class HostWindowSaver : public QObject {
     HostWindowState hostState_;
     std::optional<bool> viewable_;
     bool hostGone_ = false;
-    /// The back surface at the host's size, reused from frame to frame.
+    /// The X server's stretch into the host's window, when it can do it.
+    std::unique_ptr<XcbPresenter> presenter_;
+    /// Else the back surface at the host's size, reused from frame to frame.
     QImage stretched_;
 };
 

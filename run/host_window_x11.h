@@ -23,6 +23,7 @@ class X11HostSurface : public HostSurface {
 
     HostWindowState Query() override;
     void Put(const QImage& picture) override;
+    uint32_t ServerWindow() const override { return static_cast<uint32_t>(window_); }
 
     unsigned long WindowId() const { return window_; }
 

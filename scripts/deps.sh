@@ -10,6 +10,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
     xscreensaver libxml2-utils desktop-file-utils groff-base faketime x11-xserver-utils qemu-user
     libxcb-dpms0-dev
+    pkgconf libxcb-shm0-dev libxcb-render0-dev
 )
 windows_packages=(
     cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libhwy-dev wine wine64

@@ -25,6 +25,7 @@
 #include "platform/screen_saver_running.h"
 #include "present/dxdraw_qt.h"
 #include "present/dxtimer_qt.h"
+#include "present/stretch.h"
 #include "settings/settings.h"
 
 namespace {
@@ -137,6 +138,25 @@ TEST_F(HostedSaver, StretchesTheFullScreenFigureOverTheHostsWindowAndFollowsItsS
     }
     EXPECT_EQ(first.pixel(0, 0), back.pixel(0, 0));
     EXPECT_EQ(first.pixel(319, 199), back.pixel(back.width() - 1, back.height() - 1));
+    // Every pixel by the stretch rule, also at 1000 x 750, where some centres lie exactly on the
+    // edge between two pixels (column 2's at 2.0).
+    auto wrongPixels = [&back](const QImage& shown) {
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                wrong += shown.pixel(x, y) !=
+                         back.pixel(StretchSource(x, shown.width(), back.width()),
+                                    StretchSource(y, shown.height(), back.height()));
+            }
+        }
+        return wrong;
+    };
+    EXPECT_EQ(wrongPixels(first), 0);
+    host.State.Width = 1000;
+    host.State.Height = 750;
+    saver->WatchHost();
+    Frame();
+    EXPECT_EQ(wrongPixels(host.Pictures.back()), 0);
     EXPECT_GT(nonBlack, 0) << "no figure";
 
     for (const QSize size : {QSize(1280, 1024), QSize(1, 1)}) {
