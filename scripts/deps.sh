@@ -9,8 +9,7 @@ packages=(
     qt6-base-dev libx11-dev libxfixes-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libhwy-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation xdg-user-dirs
     xscreensaver libxml2-utils desktop-file-utils groff-base faketime x11-xserver-utils qemu-user
-    libxcb-dpms0-dev
-    pkgconf libxcb-shm0-dev libxcb-render0-dev
+    pkgconf libxcb-dpms0-dev libxcb-shm0-dev libxcb-render0-dev
 )
 windows_packages=(
     cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libhwy-dev wine wine64
@@ -18,7 +17,8 @@ windows_packages=(
 )
 package_packages=(
     git debhelper dpkg-dev fakeroot lintian debootstrap
-    cmake g++ libhwy-dev libx11-dev libxcb1-dev qt6-base-dev zlib1g-dev
+    cmake g++ libhwy-dev libx11-dev libxcb1-dev libxcb-dpms0-dev libxcb-render0-dev
+    libxcb-shm0-dev pkgconf qt6-base-dev zlib1g-dev
     imagemagick
 )
 case ${1:-} in
