@@ -69,13 +69,16 @@ expect_installed() {
     [[ -f $install_dir/uninstall.exe ]] || fail "no uninstaller in $install_dir"
 }
 
+# Whether an install has finished: the entry's size is the last value it writes.
+entry_written() { [[ -n $(reg_value "$uninstall_key\\Vennora" EstimatedSize) ]]; }
+
 # Whether an uninstall has finished: the uninstaller copies itself away and returns at once.
 uninstalled() { [[ ! -e $install_dir && ! -e $system32/vennora.scr && $(entries) == 0 ]]; }
 
 # After an uninstall: none of the installed files or the entry, the user's settings intact.
 expect_uninstalled() {
-    wait_for uninstalled || fail "the uninstall leaves $(ls "$install_dir" "$system32/vennora.scr" \
-        2>&1 | tr '\n' ' ') and $(entries) entries"
+    wait_for uninstalled || fail "the uninstall leaves $(find "$install_dir" "$system32/vennora.scr" \
+        2>/dev/null | tr '\n' ' ')and $(entries) entries"
     [[ $(reg_values "$settings_key") == "$1" ]] || fail "the user's settings changed: $(
         reg_values "$settings_key")"
 }
@@ -122,8 +125,9 @@ expect_installed "$scr"
 expect_entry "$version"
 echo "ok [$case_name]"
 
+# Named in another way than the installer wrote it: a variable and other letter case.
 case_name="uninstall clears the current saver where it is ours"
-wine reg add "$desktop_key" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\WINDOWS\SYSTEM32\VENNORA.SCR' /f \
+wine reg add "$desktop_key" /v SCRNSAVE.EXE /t REG_SZ /d '%SystemRoot%\SYSTEM32\VENNORA.SCR' /f \
     >/dev/null 2>&1 || fail "cannot set SCRNSAVE.EXE"
 run_silently 'C:\Program Files\Vennora\uninstall.exe'
 expect_uninstalled "$settings"
@@ -161,8 +165,7 @@ next_page welcome
 next_page licence
 next_page components
 # The progress page goes on to the last page by itself once the files are in place.
-wait_for test -n "$(reg_value "$uninstall_key\\Vennora" EstimatedSize)" ||
-    fail "the install does not finish"
+wait_for entry_written || fail "the install does not finish"
 wait_for settled || fail "the last page does not settle"
 focus_window "$window_id"
 xdotool key Return

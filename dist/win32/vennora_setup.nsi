@@ -14,6 +14,7 @@ ManifestSupportedOS all
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include Sections.nsh
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vennora"
 !define DESKTOP_KEY "Control Panel\Desktop"
@@ -93,6 +94,8 @@ Function .onInit
         ${GetOptions} $1 "/CURRENTSAVER" $2
         ${If} ${Errors}
             SectionSetFlags ${SecCurrent} 0
+        ${Else}
+            SectionSetFlags ${SecCurrent} ${SF_SELECTED}
         ${EndIf}
     ${EndIf}
 FunctionEnd
