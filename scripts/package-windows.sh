@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh windows
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
-build=build-package-windows
+build="build-package-windows"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DVENNORA_TESTS=OFF -DVENNORA_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vennora_zip vennora_setup

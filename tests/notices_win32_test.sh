@@ -22,7 +22,7 @@ mapfile -t paths < <({
 ((${#paths[@]} > 0)) || fail "no library or header of the system found"
 
 owners=$(dpkg -S "${paths[@]}" 2>&1) || fail "files of no package: $(grep -v ': /' <<<"$owners")"
-mapfile -t packages < <(sed 's/: .*//' <<<"$owners" | tr ',' '\n' | sed 's/^ *//; s/:.*//' |
+mapfile -t packages < <(cut -d: -f1 <<<"$owners" | tr ',' '\n' | sed 's/^ *//' |
     sort -u)
 # The words of the lines that name the packages.
 named=$(grep -E '^ *Debian packages?: ' "$notices" | tr -s ' ,:()' '\n')
