@@ -13,7 +13,7 @@ packages=(
 )
 windows_packages=(
     cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libhwy-dev wine wine64
-    xvfb xserver-xephyr xdotool x11-utils imagemagick faketime binutils
+    xvfb xserver-xephyr xdotool x11-utils imagemagick faketime binutils nsis zip
 )
 package_packages=(
     git debhelper dpkg-dev fakeroot lintian debootstrap
