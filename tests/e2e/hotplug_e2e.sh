@@ -8,11 +8,15 @@ set -euo pipefail
 : "${VENNORA:?}" "${VENNORA_BUILD_DIR:?}"
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-# The places of the saver's viewable windows (those of its process), one "x y width height" a line,
-# sorted.
+# The places of the saver's viewable top-level windows (those of its process whose parent is the
+# root window; a native child, such as the surface the X server paints, is no window of its own),
+# one "x y width height" a line, sorted.
 saver_windows() {
-    local id
+    local id tree
     for id in $(xdotool search --onlyvisible --pid "$vennora_pid" 2>/dev/null); do
+        tree=$(xwininfo -tree -id "$id" 2>/dev/null) || continue
+        [[ $(awk '/Root window id:/ {print $4}' <<<"$tree") == $(awk '/Parent window id:/ {print $4}' <<<"$tree") ]] ||
+            continue
         window_geometry "$id"
     done | sort
 }
