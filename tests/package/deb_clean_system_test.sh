@@ -117,7 +117,7 @@ extra=$(comm -13 "$work/packages.before" "$work/packages.after" | comm -23 - "$w
 
 # The program runs on the clean system: its version, and a still rendered without a display,
 # the same picture as the package's program renders on this machine.
-[[ $(in_root vennora --version) == "vennora $version" ]] ||
+[[ $(in_root vennora --version | head -1) == "vennora $version" ]] ||
     fail "vennora --version says '$(in_root vennora --version 2>&1)', not 'vennora $version'"
 mkdir -p "$root/tmp/home"
 render=(--render /tmp/still.png --seed 1234 --pattern 3 --width 320 --height 240)
