@@ -10,6 +10,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -57,20 +59,27 @@ void Quiet(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
 }
 
 /// The parts of a window of `width` x `height` outside `inside`, as rectangles.
-std::vector<xcb_rectangle_t> Around(const SurfaceRect& inside, int32_t width, int32_t height) {
-    std::vector<xcb_rectangle_t> parts;
-    auto add = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+/// Up to four rectangles, kept on the stack: the black fill is asked for every frame.
+struct Rectangles {
+    std::array<xcb_rectangle_t, 4> Items{};
+    uint32_t Count = 0;
+
+    void Add(int32_t x, int32_t y, int32_t w, int32_t h) {
         if (w > 0 && h > 0) {
-            parts.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y),
-                             static_cast<uint16_t>(w), static_cast<uint16_t>(h)});
+            Items[Count++] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                              static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
         }
-    };
+    }
+};
+
+Rectangles Around(const SurfaceRect& inside, int32_t width, int32_t height) {
+    Rectangles parts;
     const int32_t top = std::max(inside.Top, 0);
     const int32_t bottom = std::min(inside.Top + inside.Height, height);
-    add(0, 0, width, top);
-    add(0, bottom, width, height - bottom);
-    add(0, top, std::max(inside.Left, 0), bottom - top);
-    add(inside.Left + inside.Width, top, width - inside.Left - inside.Width, bottom - top);
+    parts.Add(0, 0, width, top);
+    parts.Add(0, bottom, width, height - bottom);
+    parts.Add(0, top, std::max(inside.Left, 0), bottom - top);
+    parts.Add(inside.Left + inside.Width, top, width - inside.Left - inside.Width, bottom - top);
     return parts;
 }
 
@@ -263,14 +272,16 @@ bool XcbPresenter::Show(uint32_t window, const PaintPlan& plan, int32_t windowWi
                              plan.Target.Height <= 32767;
     const xcb_render_color_t black{0, 0, 0, 0xffff};
     if (plan.FillBlack || !drawPicture) {
-        const std::vector<xcb_rectangle_t> parts =
-            drawPicture ? Around(plan.Target, windowWidth, windowHeight)
-                        : std::vector<xcb_rectangle_t>{{0, 0, static_cast<uint16_t>(windowWidth),
-                                                        static_cast<uint16_t>(windowHeight)}};
-        if (!parts.empty()) {
-            Quiet(connection_, xcb_render_fill_rectangles_checked(
-                                   connection_, XCB_RENDER_PICT_OP_SRC, picture, black,
-                                   static_cast<uint32_t>(parts.size()), parts.data()));
+        Rectangles parts;
+        if (drawPicture) {
+            parts = Around(plan.Target, windowWidth, windowHeight);
+        } else {
+            parts.Add(0, 0, windowWidth, windowHeight);
+        }
+        if (parts.Count > 0) {
+            Quiet(connection_,
+                  xcb_render_fill_rectangles_checked(connection_, XCB_RENDER_PICT_OP_SRC, picture,
+                                                     black, parts.Count, parts.Items.data()));
         }
     }
     if (drawPicture) {
